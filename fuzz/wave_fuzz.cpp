@@ -1,0 +1,56 @@
+// Feeds arbitrary bytes to the CWave reader, then copies, joins and writes
+// what it accepted. Any read or write outside a record's arrays, any leak and
+// any undefined behaviour is a crash here.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "wave/wave.h"
+
+namespace {
+
+void require(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+void exercise(const CWave& wave) {
+    CWave copy(wave);
+    copy = wave;
+    const CWave& same = copy;
+    copy = same;
+    require(copy.toBytes() == wave.toBytes());
+
+    const CWave joined = wave + copy;
+    auto samples = wave.getSampleData();
+    auto both = joined.getSampleData();
+    require(both.size() == 2 * samples.size());
+    if (!samples.empty()) {
+        require(std::memcmp(both.data(), samples.data(), samples.size()) == 0);
+        require(std::memcmp(both.data() + samples.size(), samples.data(), samples.size()) == 0);
+    }
+
+    // What the writer writes reads back as the same record. Tag 0 is written
+    // without its extension, and a "fact" identifier in the data header would
+    // be taken for a fact chunk, so neither can come back the same.
+    const char* id = wave.getDataHeader().dataId;
+    const bool factId = std::memcmp(id, "fact", 4) == 0;
+    if (wave.getFormatChunk().formatTag != 0 && !factId) {
+        const std::vector<std::uint8_t> bytes = wave.toBytes();
+        const CWave again = CWave::fromBytes(bytes, "again.wav");
+        require(again.toBytes() == bytes);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const CWave wave = CWave::fromBytes({data, size}, "fuzz.wav");
+        exercise(wave);
+    } catch (const char* message) {
+        require(message != nullptr && message[0] != '\0');
+    }
+    return 0;
+}
