@@ -19,7 +19,7 @@
 
 #include "e2e_process_stats.h"
 #include "game/game.h"
-#include "platform/sound_system.h"
+#include "platform/sound/sound_system.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound_system.h"
+#include "platform/sound/sound_system.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/sound_system.h"
-#include "platform/terminal.h"
+#include "platform/sound/sound_system.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The sound layer on OpenAL Soft's null output, which mixes in real time
 // without a sound card (CTest sets ALSOFT_DRIVERS=null).
-#include "platform/sound_system.h"
+#include "platform/sound/sound_system.h"
 
 #include <AL/al.h>
 #include <AL/alext.h>
@@ -9,10 +9,10 @@
 #include <array>
 
 #include "audio_fixtures.h"
-#include "platform/buffer_cache.h"
-#include "platform/music_stream.h"
-#include "platform/openal_device.h"
-#include "platform/openal_engine.h"
+#include "platform/sound/buffer_cache.h"
+#include "platform/sound/music_stream.h"
+#include "platform/sound/openal_device.h"
+#include "platform/sound/openal_engine.h"
 
 namespace platform {
 namespace {

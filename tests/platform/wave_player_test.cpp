@@ -1,4 +1,4 @@
-#include "platform/wave_player.h"
+#include "platform/sound/wave_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/openal_device.h"
+#include "platform/sound/openal_device.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

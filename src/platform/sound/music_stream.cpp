@@ -1,4 +1,4 @@
-#include "platform/music_stream.h"
+#include "platform/sound/music_stream.h"
 
 #include <algorithm>
 #include <chrono>

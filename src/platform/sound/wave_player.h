@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/openal_device.h"
-#include "platform/openal_objects.h"
+#include "platform/sound/openal_device.h"
+#include "platform/sound/openal_objects.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -1,9 +1,9 @@
-#include "platform/wave_player.h"
+#include "platform/sound/wave_player.h"
 
 #include <chrono>
 #include <thread>
 
-#include "platform/audio_file.h"
+#include "platform/sound/audio_file.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/openal_engine.h"
+#include "platform/sound/openal_engine.h"
 
 #include <algorithm>
 

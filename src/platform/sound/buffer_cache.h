@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/audio_file.h"
-#include "platform/openal_objects.h"
+#include "platform/sound/audio_file.h"
+#include "platform/sound/openal_objects.h"
 
 namespace platform {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/buffer_cache.h"
-#include "platform/music_stream.h"
-#include "platform/openal_objects.h"
+#include "platform/sound/buffer_cache.h"
+#include "platform/sound/music_stream.h"
+#include "platform/sound/openal_objects.h"
 #include "platform/platform.h"
-#include "platform/voice.h"
+#include "platform/sound/voice.h"
 
 namespace platform {
 

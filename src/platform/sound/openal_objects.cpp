@@ -1,4 +1,4 @@
-#include "platform/openal_objects.h"
+#include "platform/sound/openal_objects.h"
 
 #include <AL/alext.h>
 

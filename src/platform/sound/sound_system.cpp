@@ -1,12 +1,12 @@
-#include "platform/sound_system.h"
+#include "platform/sound/sound_system.h"
 
 #include <mutex>
 
-#include "platform/buffer_cache.h"
-#include "platform/music_stream.h"
-#include "platform/openal_device.h"
-#include "platform/openal_engine.h"
-#include "platform/wave_player.h"
+#include "platform/sound/buffer_cache.h"
+#include "platform/sound/music_stream.h"
+#include "platform/sound/openal_device.h"
+#include "platform/sound/openal_engine.h"
+#include "platform/sound/wave_player.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/buffer_cache.h"
+#include "platform/sound/buffer_cache.h"
 
 #include <sys/stat.h>
 

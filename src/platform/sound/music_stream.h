@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_file.h"
-#include "platform/openal_objects.h"
-#include "platform/voice.h"
+#include "platform/sound/audio_file.h"
+#include "platform/sound/openal_objects.h"
+#include "platform/sound/voice.h"
 
 namespace platform {
 

@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace platform {
 
