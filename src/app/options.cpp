@@ -1,0 +1,117 @@
+#include "app/options.h"
+
+#include <getopt.h>
+
+#include <vector>
+
+#ifndef VAKSOTET_VERSION
+#define VAKSOTET_VERSION "0"
+#endif
+
+namespace app {
+
+namespace {
+
+enum OptionId { kHrtf = 256, kLatency, kReplay, kFast, kRender, kHelp, kVersion };
+
+const option kLongOptions[] = {
+    {"hrtf", required_argument, nullptr, kHrtf},
+    {"latency", required_argument, nullptr, kLatency},
+    {"replay", required_argument, nullptr, kReplay},
+    {"fast", no_argument, nullptr, kFast},
+    {"render", required_argument, nullptr, kRender},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string badValue(const char* option, const char* value, const char* allowed) {
+    return std::string("invalid value '") + value + "' for --" + option + " (allowed: " + allowed +
+           ")";
+}
+
+// Words the option getopt_long stopped at, in one line: `arg` is the
+// argument it was reading, `optopt` what it knows of the option.
+std::string rejected(int id, std::string arg, int optopt) {
+    if (const auto eq = arg.find('='); eq != std::string::npos) arg.resize(eq);
+    const bool isLong = arg.rfind("--", 0) == 0;
+    if (id == ':') return "option '" + arg + "' requires an argument";
+    if (!isLong && optopt > 0 && optopt < 256)
+        return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+    if (isLong && optopt >= kHrtf) return "option '" + arg + "' doesn't allow an argument";
+    return "unrecognized option '" + arg + "'";
+}
+
+}  // namespace
+
+std::optional<Hrtf> hrtfFromText(const std::string& text) {
+    if (text == "auto") return Hrtf::automatic;
+    if (text == "on") return Hrtf::on;
+    if (text == "off") return Hrtf::off;
+    return std::nullopt;
+}
+
+std::optional<Latency> latencyFromText(const std::string& text) {
+    if (text == "low") return Latency::low;
+    if (text == "normal") return Latency::normal;
+    return std::nullopt;
+}
+
+ParsedOptions parseOptions(int argc, char* const argv[], Options defaults) {
+    ParsedOptions parsed{defaults, std::nullopt};
+    Options& o = parsed.options;
+    // getopt_long permutes its argv; work on a copy so the caller's stays as it was.
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    optind = 0;  // a fresh scan, even after an earlier call
+    opterr = 0;  // the errors are ours to word
+    for (;;) {
+        const int id = getopt_long(argc, args.data(), ":", kLongOptions, nullptr);
+        if (id == -1) break;
+        switch (id) {
+            case kHrtf:
+                if (auto v = hrtfFromText(optarg)) o.hrtf = *v;
+                else parsed.error = badValue("hrtf", optarg, "on, off, auto");
+                break;
+            case kLatency:
+                if (auto v = latencyFromText(optarg)) o.latency = *v;
+                else parsed.error = badValue("latency", optarg, "low, normal");
+                break;
+            case kReplay: o.replay = optarg; break;
+            case kFast: o.fast = true; break;
+            case kRender: o.render = optarg; o.fast = true; break;
+            case kHelp: o.help = true; break;
+            case kVersion: o.version = true; break;
+            default: parsed.error = rejected(id, args[optind - 1], optopt); break;
+        }
+        if (parsed.error) return parsed;
+    }
+    // What is left are the game's own arguments: they are only counted.
+    o.gameArgc = 1 + (argc - optind);
+    return parsed;
+}
+
+std::string usageText() {
+    return "Usage: vaksotet [OPTION]... [ARGUMENT]...\n"
+           "An action game for the terminal, played entirely by ear.\n"
+           "\n"
+           "Options:\n"
+           "      --hrtf=on|off|auto     3D sound for headphones (default: auto)\n"
+           "      --latency=low|normal   the sound's mixing queue (default: low)\n"
+           "      --replay=FILE          play back a game recorded in VAKSOTET_TRACE\n"
+           "      --fast                 replay on a virtual clock, without sound\n"
+           "      --render=OUT.wav       replay into a WAV file of the whole mix\n"
+           "      --help                 show this help and exit\n"
+           "      --version              show the version and exit\n"
+           "\n"
+           "Keys: Up step, Left/Right turn, Space shoot, Enter reload, 1 2 3 weapons,\n"
+           "4 instant kill, K special weapon, P E T M G readouts (score, lives,\n"
+           "magazines, kills, bullets), Esc pause menu, F1 then Delete code entry.\n"
+           "Menus: Up/Down move, Enter chooses.\n"
+           "\n"
+           "109 arguments skip the start jingle.\n";
+}
+
+std::string versionText() { return std::string("vaksotet ") + VAKSOTET_VERSION + "\n"; }
+
+}  // namespace app

@@ -1,0 +1,40 @@
+// The command line: GNU-style options, taken out before the game counts its
+// arguments, so `vaksotet --hrtf=off 1 ... 109` still starts without the jingle.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+enum class Hrtf { automatic, on, off };
+enum class Latency { low, normal };
+
+struct Options {
+    Hrtf hrtf = Hrtf::automatic;          // --hrtf=on|off|auto
+    Latency latency = Latency::low;       // --latency=low|normal
+    std::optional<std::string> replay;    // --replay FILE
+    bool fast = false;                    // --fast: replay on the virtual clock
+    std::optional<std::string> render;    // --render OUT.wav (implies --fast)
+    bool help = false;                    // --help
+    bool version = false;                 // --version
+    int gameArgc = 1;                     // the program's name and the operands left
+};
+
+struct ParsedOptions {
+    Options options;
+    std::optional<std::string> error;     // one line, without the program's name
+};
+
+// Parses argv[1..argc) on top of `defaults` (the configuration file's values).
+ParsedOptions parseOptions(int argc, char* const argv[], Options defaults = {});
+
+// A value of --hrtf or --latency, as the command line and the configuration
+// file spell it; nullopt for a value that is not allowed.
+std::optional<Hrtf> hrtfFromText(const std::string& text);
+std::optional<Latency> latencyFromText(const std::string& text);
+
+std::string usageText();      // --help: usage, options and keys in one screen
+std::string versionText();    // --version
+
+}  // namespace app
