@@ -70,11 +70,11 @@ ParsedOptions parseOptions(int argc, char* const argv[], Options defaults) {
         if (id == -1) break;
         switch (id) {
             case kHrtf:
-                if (auto v = hrtfFromText(optarg)) o.hrtf = *v;
+                if (auto v = hrtfFromText(optarg)) o.sound.hrtf = *v;
                 else parsed.error = badValue("hrtf", optarg, "on, off, auto");
                 break;
             case kLatency:
-                if (auto v = latencyFromText(optarg)) o.latency = *v;
+                if (auto v = latencyFromText(optarg)) o.sound.latency = *v;
                 else parsed.error = badValue("latency", optarg, "low, normal");
                 break;
             case kReplay: o.replay = optarg; break;

@@ -5,14 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/sound/sound_settings.h"
+
 namespace app {
 
-enum class Hrtf { automatic, on, off };
-enum class Latency { low, normal };
+using Hrtf = platform::HrtfMode;
+using Latency = platform::LatencyMode;
 
 struct Options {
-    Hrtf hrtf = Hrtf::automatic;          // --hrtf=on|off|auto
-    Latency latency = Latency::low;       // --latency=low|normal
+    platform::SoundSettings sound;        // --hrtf=on|off|auto, --latency=low|normal
     std::optional<std::string> replay;    // --replay FILE
     bool fast = false;                    // --fast: replay on the virtual clock
     std::optional<std::string> render;    // --render OUT.wav (implies --fast)

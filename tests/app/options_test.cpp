@@ -29,14 +29,14 @@ TEST(OptionsTest, OptionsAreTakenOutBeforeTheGameCountsItsArguments) {
     const auto parsed = parse(words);
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_EQ(parsed.options.gameArgc, 110);
-    EXPECT_EQ(parsed.options.hrtf, app::Hrtf::off);
-    EXPECT_EQ(parsed.options.latency, app::Latency::normal);
+    EXPECT_EQ(parsed.options.sound.hrtf, app::Hrtf::off);
+    EXPECT_EQ(parsed.options.sound.latency, app::Latency::normal);
 }
 
 TEST(OptionsTest, DoubleDashEndsTheOptions) {
     const auto parsed = parse({"--hrtf=on", "--", "--hrtf=off", "--bogus"});
     ASSERT_FALSE(parsed.error);
-    EXPECT_EQ(parsed.options.hrtf, app::Hrtf::on);
+    EXPECT_EQ(parsed.options.sound.hrtf, app::Hrtf::on);
     EXPECT_EQ(parsed.options.gameArgc, 3);
 }
 
@@ -54,12 +54,12 @@ TEST(OptionsTest, EachOptionSetsItsValue) {
 
 TEST(OptionsTest, TheCommandLineWinsOverTheDefaultsItIsGiven) {
     app::Options fromFile;
-    fromFile.hrtf = app::Hrtf::off;
-    fromFile.latency = app::Latency::normal;
-    EXPECT_EQ(parse({}, fromFile).options.hrtf, app::Hrtf::off);
+    fromFile.sound.hrtf = app::Hrtf::off;
+    fromFile.sound.latency = app::Latency::normal;
+    EXPECT_EQ(parse({}, fromFile).options.sound.hrtf, app::Hrtf::off);
     const auto parsed = parse({"--hrtf=auto"}, fromFile);
-    EXPECT_EQ(parsed.options.hrtf, app::Hrtf::automatic);
-    EXPECT_EQ(parsed.options.latency, app::Latency::normal);
+    EXPECT_EQ(parsed.options.sound.hrtf, app::Hrtf::automatic);
+    EXPECT_EQ(parsed.options.sound.latency, app::Latency::normal);
 }
 
 TEST(OptionsTest, ABadCommandLineIsOneLineNamingWhatIsWrong) {
