@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    platform::SystemPlatform system;
+    platform::SystemPlatform system(options.sound);
     std::ofstream traceFile;
     std::optional<platform::TracePlatform> traced;
     if (const char* path = std::getenv("VAKSOTET_TRACE"); path != nullptr && *path != '\0') {

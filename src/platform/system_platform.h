@@ -13,7 +13,7 @@ namespace platform {
 // Engines it creates must be destroyed before it.
 class SystemPlatform final : public Platform {
 public:
-    SystemPlatform() = default;
+    explicit SystemPlatform(SoundSettings sound = {}) : sound_(sound) {}
 
     std::unique_ptr<SoundEngine> createSoundEngine(std::string_view name) override;
     void playSound(const std::string& wavFile, Wait wait) override;

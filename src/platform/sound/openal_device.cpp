@@ -122,7 +122,8 @@ bool isRealOutput(std::string_view deviceName, const char* alsoftDrivers) {
     return false;
 }
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::open() {
+// The settings' HRTF and latency are for the device's next owners to honour.
+std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings /*settings*/) {
     ALCdevice* device = nullptr;
     {
         LowLatencyConfig config;

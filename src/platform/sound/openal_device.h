@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/sound/sound_settings.h"
+
 struct ALCdevice_struct;
 struct ALCcontext_struct;
 
@@ -15,7 +17,7 @@ class OpenAlDevice {
 public:
     // Null when there is no output to play on. The context is made current
     // for the whole process; open one device at a time.
-    static std::unique_ptr<OpenAlDevice> open();
+    static std::unique_ptr<OpenAlDevice> open(SoundSettings settings = {});
     ~OpenAlDevice();
     OpenAlDevice(const OpenAlDevice&) = delete;
     OpenAlDevice& operator=(const OpenAlDevice&) = delete;

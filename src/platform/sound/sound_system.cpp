@@ -11,6 +11,7 @@
 namespace platform {
 
 struct SoundSystem::Impl {
+    SoundSettings settings;
     std::mutex mutex;
     bool opened = false;
     // Declared in the order they are built; each goes before what it uses.
@@ -23,7 +24,7 @@ struct SoundSystem::Impl {
     OpenAlDevice* ensureDevice() {
         if (!opened) {
             opened = true;
-            device = OpenAlDevice::open();
+            device = OpenAlDevice::open(settings);
             if (device) {
                 cache = std::make_unique<BufferCache>();
                 streamer = std::make_unique<MusicStreamer>();
@@ -41,7 +42,9 @@ struct SoundSystem::Impl {
     }
 };
 
-SoundSystem::SoundSystem() : impl_(std::make_unique<Impl>()) {}
+SoundSystem::SoundSystem(SoundSettings settings) : impl_(std::make_unique<Impl>()) {
+    impl_->settings = settings;
+}
 
 SoundSystem::~SoundSystem() = default;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sound/sound_settings.h"
 
 namespace platform {
 
@@ -14,7 +15,8 @@ namespace platform {
 // for the whole process: keep one SoundSystem at a time.
 class SoundSystem {
 public:
-    SoundSystem();  // cheap: the device is opened at the first request
+    // Cheap: the device is opened at the first request, with these settings.
+    explicit SoundSystem(SoundSettings settings = {});
     ~SoundSystem();
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
