@@ -1,11 +1,16 @@
-// Entry: the options, then the real machine, traced when VAKSOTET_TRACE names
-// a file, handed to the game.
+// Entry: the configuration file and the options, the folder the game plays
+// in, then the real machine, traced when VAKSOTET_TRACE names a file, handed
+// to the game.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
+#include "app/config_file.h"
 #include "app/options.h"
+#include "app/play_folder.h"
+#include "app/user_dirs.h"
 #include "game/game.h"
 #include "platform/system_platform.h"
 #include "platform/trace.h"
@@ -15,15 +20,41 @@ namespace {
 // Exit status of a command line that cannot be followed.
 constexpr int kUsageError = 2;
 
+// The trace file VAKSOTET_TRACE names, anchored where the game was started.
+std::optional<std::filesystem::path> traceFile() {
+    const char* path = std::getenv("VAKSOTET_TRACE");
+    if (path == nullptr || *path == '\0') return std::nullopt;
+    return app::anchored(path);
+}
+
+int play(const app::Options& options, const std::optional<std::filesystem::path>& tracePath) {
+    platform::SystemPlatform system(options.sound);
+    std::ofstream traceStream;
+    std::optional<platform::TracePlatform> traced;
+    if (tracePath) {
+        traceStream.open(*tracePath, std::ios::app);
+        if (traceStream)
+            traced.emplace(system, traceStream, &platform::SystemPlatform::millisSinceStart);
+        else
+            std::cerr << "vaksotet: cannot open the trace file " << tracePath->string()
+                      << ", playing without it\n";
+    }
+    platform::Platform& platform = traced ? static_cast<platform::Platform&>(*traced) : system;
+    // The game releases its engines before the trace and the machine go.
+    return game::Game(platform).run(options.gameArgc);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const app::ParsedOptions parsed = app::parseOptions(argc, argv);
+    const auto environment = app::processEnvironment();
+    const app::Options fromFile = app::loadConfig(app::configFile(app::configHome(environment)), std::cerr);
+    const app::ParsedOptions parsed = app::parseOptions(argc, argv, fromFile);
     if (parsed.error) {
         std::cerr << "vaksotet: " << *parsed.error << "\nTry 'vaksotet --help'\n";
         return kUsageError;
     }
-    const app::Options& options = parsed.options;
+    app::Options options = parsed.options;
     if (options.help) {
         std::cout << app::usageText();
         return 0;
@@ -33,17 +64,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    platform::SystemPlatform system(options.sound);
-    std::ofstream traceFile;
-    std::optional<platform::TracePlatform> traced;
-    if (const char* path = std::getenv("VAKSOTET_TRACE"); path != nullptr && *path != '\0') {
-        traceFile.open(path, std::ios::app);
-        if (traceFile)
-            traced.emplace(system, traceFile, &platform::SystemPlatform::millisSinceStart);
-        else
-            std::cerr << "vaksotet: cannot open the trace file " << path << ", playing without it\n";
+    // Files the player named keep their meaning once the game changes folder.
+    const auto tracePath = traceFile();
+    app::anchorPaths(options);
+    if (const auto failure = app::enterPlayFolder(environment)) {
+        std::cerr << "vaksotet: " << failure->message << '\n';
+        return failure->status;
     }
-    platform::Platform& platform = traced ? static_cast<platform::Platform&>(*traced) : system;
-    // The game releases its engines before the trace and the machine go.
-    return game::Game(platform).run(options.gameArgc);
+    return play(options, tracePath);
 }

@@ -1,0 +1,25 @@
+// The configuration file: `name = value` lines for the settings worth keeping
+// (hrtf, latency), `#` starting a comment. The command line wins over it.
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "app/options.h"
+
+namespace app {
+
+// <configHome>/vaksotet/config.
+std::filesystem::path configFile(const std::filesystem::path& configHome);
+
+// Reads the lines of `in` on top of `options`. A bad line is left out with one
+// warning on `warnings` naming `fileName` and the line; the rest still counts.
+Options applyConfig(std::istream& in, const std::string& fileName, Options options,
+                    std::ostream& warnings);
+
+// The options the file at `file` gives; the defaults, without a word, when there is no file.
+Options loadConfig(const std::filesystem::path& file, std::ostream& warnings);
+
+}  // namespace app

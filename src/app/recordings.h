@@ -1,0 +1,32 @@
+// Where the game's recordings (hangok/) are: in the working directory, as in
+// a clone of the game, else installed beside the program, found from the
+// program's own place so that an installed tree can be moved anywhere.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Recordings {
+    enum class Where { workingDirectory, installed };
+    Where where;
+    std::filesystem::path folder;  // the hangok/ folder itself
+};
+
+// The running program, as /proc/self/exe names it; empty when it cannot be told.
+std::filesystem::path runningProgram();
+
+// The installed recordings of a program at `program`: <bin>/../share/vaksotet/hangok.
+std::filesystem::path installedRecordings(const std::filesystem::path& program);
+
+// hangok/ in `workingDirectory` first, then the installed ones; nullopt when neither is a folder.
+std::optional<Recordings> findRecordings(const std::filesystem::path& workingDirectory,
+                                         const std::filesystem::path& program);
+
+// The one line (without the program's name) when no recordings were found.
+std::string noRecordingsMessage(const std::filesystem::path& workingDirectory,
+                                const std::filesystem::path& program);
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/user_folder.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string because(const fs::path& path, const std::string& what, const std::string& why) {
+    return "cannot " + what + " " + path.string() + ": " + why;
+}
+
+// Each missing folder on the way is made private to the player.
+std::optional<std::string> makeFolders(const fs::path& folder) {
+    std::error_code error;
+    const auto status = fs::status(folder, error);
+    if (fs::is_directory(status)) return std::nullopt;
+    if (fs::exists(status)) return because(folder, "make the folder", "a file of that name is in the way");
+    if (folder.has_parent_path() && folder.parent_path() != folder)
+        if (auto failure = makeFolders(folder.parent_path())) return failure;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return because(folder, "make the folder", std::strerror(errno));
+    return std::nullopt;
+}
+
+std::optional<std::string> linkRecordings(const fs::path& link, const fs::path& recordings) {
+    std::error_code error;
+    const auto status = fs::symlink_status(link, error);
+    if (fs::is_symlink(status)) {
+        if (fs::read_symlink(link, error) == recordings && !error) return std::nullopt;
+    } else if (fs::exists(status)) {
+        return because(link, "link the recordings as", "it is not a link; move it away");
+    }
+    // A new link renamed over the old one: the folder never lacks its recordings.
+    const fs::path fresh = link.parent_path() / ".hangok.new";
+    fs::remove(fresh, error);
+    fs::create_directory_symlink(recordings, fresh, error);
+    if (!error) fs::rename(fresh, link, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(fresh, ignored);
+        return because(link, "link the recordings as", error.message());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+fs::path userFolder(const fs::path& stateHome) { return stateHome / "vaksotet"; }
+
+std::optional<std::string> prepareUserFolder(const fs::path& folder, const fs::path& recordings) {
+    if (auto failure = makeFolders(folder)) return failure;
+    return linkRecordings(folder / "hangok", recordings);
+}
+
+}  // namespace app

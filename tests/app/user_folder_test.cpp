@@ -1,0 +1,62 @@
+#include "app/user_folder.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UserFolderTest : public ::testing::Test {
+protected:
+    app_test::ScratchFolder scratch;
+    fs::path recordings = scratch.folder("prefix/share/vaksotet/hangok");
+    fs::path folder = app::userFolder(scratch / "home/.local/state");
+};
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST_F(UserFolderTest, AMissingFolderIsMadePrivateWithItsParentsAndLinksTheRecordings) {
+    ASSERT_EQ(app::prepareUserFolder(folder, recordings), std::nullopt);
+    EXPECT_EQ(folder, scratch / "home/.local/state/vaksotet");
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(scratch / "home/.local"), 0700u);
+    ASSERT_TRUE(fs::is_symlink(folder / "hangok"));
+    EXPECT_EQ(fs::read_symlink(folder / "hangok"), recordings);
+}
+
+TEST_F(UserFolderTest, AnExistingFolderKeepsItsFilesAndItsLinkFollowsTheRecordings) {
+    ASSERT_EQ(app::prepareUserFolder(folder, recordings), std::nullopt);
+    scratch.file("home/.local/state/vaksotet/szamok.wav", "kept");
+    const fs::path moved = scratch.folder("elsewhere/share/vaksotet/hangok");
+
+    ASSERT_EQ(app::prepareUserFolder(folder, moved), std::nullopt);
+    EXPECT_EQ(fs::read_symlink(folder / "hangok"), moved);
+    EXPECT_TRUE(fs::exists(folder / "szamok.wav"));
+    EXPECT_FALSE(fs::exists(folder / ".hangok.new"));
+    ASSERT_EQ(app::prepareUserFolder(folder, moved), std::nullopt) << "a second start changes nothing";
+    EXPECT_EQ(fs::read_symlink(folder / "hangok"), moved);
+}
+
+TEST_F(UserFolderTest, WhatCannotBeMadeIsOneLineNamingThePlaceAndTheReason) {
+    scratch.file("home/.local/state", "a file where a folder should be");
+    auto failure = app::prepareUserFolder(folder, recordings);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find((scratch / "home/.local/state").string()), std::string::npos) << *failure;
+    EXPECT_EQ(failure->find('\n'), std::string::npos);
+
+    const fs::path ownFolder = scratch.folder("own/vaksotet/hangok");
+    failure = app::prepareUserFolder(scratch / "own/vaksotet", recordings);
+    ASSERT_TRUE(failure) << "a real folder named hangok is the player's, not replaced";
+    EXPECT_NE(failure->find(ownFolder.string()), std::string::npos) << *failure;
+    EXPECT_TRUE(fs::is_directory(ownFolder) && !fs::is_symlink(ownFolder));
+}
+
+}  // namespace
