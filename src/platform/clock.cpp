@@ -42,14 +42,44 @@ std::int64_t sleepDeadline(std::int64_t now, int ms) {
     return ceilToTick(floorToTick(now) + ms * kNanosPerMilli);
 }
 
-void sleepOnGrid(int ms) {
-    std::int64_t deadline = programStart() + sleepDeadline(nanosSinceStart(), ms);
-    timespec until{};
-    until.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
-    until.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
-    // A signal (a resize, a continue after Ctrl+Z) interrupts; the deadline stays.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+std::int64_t TickSchedule::deadline(std::int64_t now, int ms) const {
+    if (ms <= 0) return now;
+    const std::int64_t from = carried_ && *carried_ > now ? *carried_ : now;
+    return sleepDeadline(from, ms);
+}
+
+void sleepOnSchedule(int ms, TickSchedule& schedule, Waiting& waiting) {
+    if (ms <= 0) return;
+    const std::int64_t deadline = schedule.deadline(waiting.now(), ms);
+    if (TickSchedule::wakesForKeys(ms) && waiting.untilKeyOr(deadline) && waiting.now() < deadline) {
+        schedule.cutShort(deadline);
+        return;
     }
+    waiting.until(deadline);
+    schedule.ranFull();
+}
+
+std::int64_t ClockWaiting::now() { return nanosSinceStart(); }
+
+void ClockWaiting::until(std::int64_t deadline) {
+    const std::int64_t absolute = programStart() + deadline;
+    timespec when{};
+    when.tv_sec = static_cast<time_t>(absolute / 1'000'000'000);
+    when.tv_nsec = static_cast<long>(absolute % 1'000'000'000);
+    // A signal (a resize, a continue after Ctrl+Z) interrupts; the deadline stays.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+    }
+}
+
+bool ClockWaiting::untilKeyOr(std::int64_t deadline) {
+    until(deadline);
+    return false;
+}
+
+void sleepOnGrid(int ms) {
+    if (ms <= 0) return;
+    ClockWaiting clock;
+    clock.until(sleepDeadline(clock.now(), ms));
 }
 
 std::time_t wallClockSeconds() { return std::time(nullptr); }

@@ -20,7 +20,8 @@ std::optional<std::string> SystemPlatform::readWord() { return terminal_.readWor
 
 void SystemPlatform::write(std::string_view text) { terminal_.write(text); }
 
-void SystemPlatform::sleep(int ms) { sleepOnGrid(ms); }
+// A tick wakes for a key and keeps the grid's time (see clock.h).
+void SystemPlatform::sleep(int ms) { sleepOnSchedule(ms, schedule_, waiting_); }
 
 std::time_t SystemPlatform::time() { return wallClockSeconds(); }
 

@@ -2,6 +2,7 @@
 // terminal's keyboard and screen, and the clock on its 64 Hz grid.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_system.h"
 #include "platform/terminal/terminal.h"
@@ -30,8 +31,20 @@ public:
     static long long millisSinceStart();
 
 private:
+    // The clock, and the keyboard that wakes a waiting tick.
+    class TickWaiting final : public ClockWaiting {
+    public:
+        explicit TickWaiting(Terminal& terminal) : terminal_(terminal) {}
+        bool untilKeyOr(std::int64_t deadline) override { return terminal_.awaitKey(deadline); }
+
+    private:
+        Terminal& terminal_;
+    };
+
     Terminal terminal_;
     SoundSystem sound_;
+    TickWaiting waiting_{terminal_};
+    TickSchedule schedule_;
 };
 
 }  // namespace platform

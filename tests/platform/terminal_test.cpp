@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include "platform/clock.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -315,6 +316,44 @@ TEST(TerminalOnAPipe, OutputGoesWholeToAPipe) {
     ssize_t count = ::read(ends[0], buffer, sizeof buffer);
     close(ends[0]);
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0))), "12Sugo\xc3\xa1");
+}
+
+// A waiting tick: a key typed while it waits wakes it; no key, and it waits
+// out its deadline; after the end of input it returns at once.
+TEST(TerminalAwaitKey, AKeyTypedWhileWaitingWakesIt) {
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    std::thread player([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pty.type("\x1b[C");
+    });
+    const bool woke = terminal.awaitKey(nanosSinceStart() + 60'000'000'000);  // a minute: only a key ends it
+    player.join();
+    EXPECT_TRUE(woke);
+    EXPECT_EQ(terminal.getch(), 224);
+    EXPECT_EQ(terminal.getch(), 77);
+}
+
+TEST(TerminalAwaitKey, WithoutAKeyItWaitsOutItsDeadline) {
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    const std::int64_t deadline = nanosSinceStart() + 30 * kNanosPerMilli;
+    EXPECT_FALSE(terminal.awaitKey(deadline));
+    EXPECT_GE(nanosSinceStart(), deadline);
+    pty.type("\x1b");  // half a sequence is no key until the Esc wait settles it
+    EXPECT_FALSE(terminal.awaitKey(nanosSinceStart() + kNanosPerMilli));
+    EXPECT_TRUE(terminal.awaitKey(nanosSinceStart() + 60'000'000'000));
+    EXPECT_EQ(terminal.getch(), 27);
+}
+
+TEST(TerminalAwaitKey, AfterTheEndOfInputItDoesNotWait) {
+    PipeInput input("k");
+    Terminal terminal(input.ends[0], STDOUT_FILENO);
+    EXPECT_TRUE(terminal.awaitKey(nanosSinceStart() + 60'000'000'000));
+    EXPECT_EQ(terminal.getch(), 'k');
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(terminal.awaitKey(nanosSinceStart() + 60'000'000'000));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
 }
 
 }  // namespace

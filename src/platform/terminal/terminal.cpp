@@ -230,6 +230,23 @@ bool Terminal::kbhit() {
     return decoder_.hasCode();
 }
 
+bool Terminal::awaitKey(std::int64_t deadline) {
+    for (;;) {
+        pump(0);
+        if (decoder_.hasCode()) return true;
+        const std::int64_t now = nanosSinceStart();
+        if (closed_ || now >= deadline) return false;
+        std::int64_t until = deadline;
+        if (decoder_.waitingForMore()) until = std::min(until, lastArrival_ + kEscWaitMs * kNanosPerMilli);
+        if (until <= now) continue;  // the Esc wait is over: the next pump settles it
+        // To the nanosecond: a tick's deadline lies between two milliseconds.
+        pollfd request{input_, POLLIN, 0};
+        const timespec wait{static_cast<time_t>((until - now) / 1'000'000'000),
+                            static_cast<long>((until - now) % 1'000'000'000)};
+        ::ppoll(&request, 1, &wait, nullptr);
+    }
+}
+
 int Terminal::getch() {
     for (;;) {
         pump(-1);

@@ -37,6 +37,9 @@ public:
 
     // A key code is waiting. Never blocks; false at once after the end of input.
     bool kbhit();
+    // Waits until a key code is waiting (true) or `deadline` (nanoseconds
+    // since start) has passed (false); false at once after the end of input.
+    bool awaitKey(std::int64_t deadline);
     // The next key code, 0..255, waiting for one. At the end of input it
     // throws InputClosed, again at once on every later call.
     int getch();
