@@ -10,47 +10,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/sound/latency_config.h"
+
 namespace platform {
 namespace {
 
 constexpr std::string_view kNullDeviceName = "No Output";
-
-// OpenAL Soft mixes 3 periods of 1024 frames ahead by default, about 64 ms:
-// too slow for a game played by ear. Its period can only be set in a config
-// file, read once when the library starts, so a small one is written to a
-// temporary file and announced through ALSOFT_CONF while the device opens.
-// A player's own ALSOFT_CONF wins.
-class LowLatencyConfig {
-public:
-    LowLatencyConfig() {
-        if (std::getenv("ALSOFT_CONF") != nullptr) return;
-        const char* dir = std::getenv("TMPDIR");
-        std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                           "/vaksotet-alsoft-XXXXXX";
-        const int fd = mkstemp(path.data());
-        if (fd < 0) return;
-        static constexpr std::string_view kConfig =
-            "[general]\nperiod_size = 512\nperiods = 3\n";
-        const bool written = write(fd, kConfig.data(), kConfig.size()) ==
-                             static_cast<ssize_t>(kConfig.size());
-        ::close(fd);
-        if (!written || setenv("ALSOFT_CONF", path.c_str(), 0) != 0) {
-            std::remove(path.c_str());
-            return;
-        }
-        path_ = path;
-    }
-    ~LowLatencyConfig() {
-        if (path_.empty()) return;
-        unsetenv("ALSOFT_CONF");
-        std::remove(path_.c_str());
-    }
-    LowLatencyConfig(const LowLatencyConfig&) = delete;
-    LowLatencyConfig& operator=(const LowLatencyConfig&) = delete;
-
-private:
-    std::string path_;
-};
 
 // Opening the device probes the sound drivers, and ALSA and OpenAL Soft
 // write their complaints to standard error. On a machine without sound the
@@ -122,11 +87,13 @@ bool isRealOutput(std::string_view deviceName, const char* alsoftDrivers) {
     return false;
 }
 
-// The settings' HRTF and latency are for the device's next owners to honour.
-std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings /*settings*/) {
+// The settings' HRTF is for the device's next owners to honour.
+std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings settings) {
     ALCdevice* device = nullptr;
     {
-        LowLatencyConfig config;
+        // OpenAL Soft reads its configuration while the device opens; the
+        // temporary file goes as soon as it is open.
+        LowLatencyConfig config(settings.latency);
         QuietStderr quiet;
         device = alcOpenDevice(nullptr);
     }
