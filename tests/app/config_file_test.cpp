@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(ConfigFileTest, ABadLineWarnsOnceWithFileAndLineAndTheRestStillCounts) {
 }
 
 TEST(ConfigFileTest, NoFileGivesTheDefaultsWithoutAWord) {
-    app_test::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     std::ostringstream warnings;
     const auto options = app::loadConfig(app::configFile(scratch / "none"), warnings);
     EXPECT_EQ(warnings.str(), "");
@@ -58,7 +58,7 @@ TEST(ConfigFileTest, NoFileGivesTheDefaultsWithoutAWord) {
 }
 
 TEST(ConfigFileTest, TheFileIsReadFromTheConfigurationFolder) {
-    app_test::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     scratch.file("cfg/vaksotet/config", "hrtf = on\nbogus\n");
     std::ostringstream warnings;
     const auto options = app::loadConfig(app::configFile(scratch / "cfg"), warnings);
@@ -68,7 +68,7 @@ TEST(ConfigFileTest, TheFileIsReadFromTheConfigurationFolder) {
 }
 
 TEST(ConfigFileTest, AFileThatCannotBeReadWarnsOnceAndTheDefaultsHold) {
-    app_test::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     scratch.folder("cfg/vaksotet/config");
     std::ostringstream warnings;
     const auto options = app::loadConfig(app::configFile(scratch / "cfg"), warnings);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ using app::Recordings;
 
 class RecordingsTest : public ::testing::Test {
 protected:
-    app_test::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     std::filesystem::path start = scratch.folder("start");
     std::filesystem::path program = scratch / "prefix/bin/vaksotet";
     std::filesystem::path installed = scratch / "prefix/share/vaksotet/hangok";

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 class UserFolderTest : public ::testing::Test {
 protected:
-    app_test::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     fs::path recordings = scratch.folder("prefix/share/vaksotet/hangok");
     fs::path folder = app::userFolder(scratch / "home/.local/state");
 };

@@ -1,4 +1,4 @@
-// A fresh temporary folder for one test, removed with everything in it.
+// A fresh temporary folder for a test (or a suite), removed with everything in it.
 #pragma once
 
 #include <stdlib.h>
@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <string>
 
-namespace app_test {
+namespace test_support {
 
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaksotet-app-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaksotet-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -47,4 +47,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace app_test
+}  // namespace test_support
