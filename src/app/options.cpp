@@ -109,7 +109,8 @@ std::string usageText() {
            "magazines, kills, bullets), Esc pause menu, F1 then Delete code entry.\n"
            "Menus: Up/Down move, Enter chooses.\n"
            "\n"
-           "109 arguments skip the start jingle.\n";
+           "109 arguments skip the start jingle. Settings (hrtf, latency) are read from\n"
+           "~/.config/vaksotet/config; the manual page vaksotet(6) tells the rest.\n";
 }
 
 std::string versionText() { return std::string("vaksotet ") + VAKSOTET_VERSION + "\n"; }
