@@ -106,6 +106,7 @@ TEST_F(InstalledGameTest, TheManualPageShowsWithoutWarnings) {
     if (page.status == 127) GTEST_SKIP() << "man (man-db) is not installed; tools/setup installs it";
     EXPECT_EQ(page.status, 0) << page.report();
     EXPECT_EQ(page.err, "");
+    EXPECT_NE(page.out.find("vaksotet " VAKSOTET_VERSION), std::string::npos) << "the version it describes";
     for (const char* section : {"NAME", "SYNOPSIS", "KEYS", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS"})
         EXPECT_NE(page.out.find(section), std::string::npos) << section;
 }
