@@ -38,7 +38,7 @@ std::optional<Recordings> findRecordings(const std::filesystem::path& workingDir
 std::string noRecordingsMessage(const std::filesystem::path& workingDirectory,
                                 const std::filesystem::path& program) {
     std::string text = "no recordings in " + (workingDirectory / "hangok").string();
-    if (!program.empty()) text += " nor in " + installedRecordings(program).string();
+    if (!program.empty()) text += " or in " + installedRecordings(program).string();
     return text + "; in a clone of the game ./play renders them, and the package ships them";
 }
 
