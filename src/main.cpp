@@ -28,7 +28,10 @@ std::optional<std::filesystem::path> traceFile() {
 }
 
 int play(const app::Options& options, const std::optional<std::filesystem::path>& tracePath) {
-    platform::SystemPlatform system(options.sound);
+    platform::SoundSettings sound = options.sound;
+    // Every effect decoded in the background while the game starts, so no first play waits.
+    sound.preloadFolders = {"hangok/menu", "hangok"};
+    platform::SystemPlatform system(sound);
     std::ofstream traceStream;
     std::optional<platform::TracePlatform> traced;
     if (tracePath) {

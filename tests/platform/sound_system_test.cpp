@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 #include "audio_fixtures.h"
 #include "platform/sound/buffer_cache.h"
 #include "platform/sound/music_stream.h"
 #include "platform/sound/openal_device.h"
 #include "platform/sound/openal_engine.h"
+#include "platform/sound/preloader.h"
 
 namespace platform {
 namespace {
@@ -138,6 +141,48 @@ TEST(SoundSystem, PlaysThroughItsEnginesAndItsWavePlayer) {
     engine->stopAllSounds();
     EXPECT_TRUE(sound->isFinished());
 }
+
+// Effects decoded in the background before the game plays them: the first
+// play finds them cached; what cannot be decoded still plays as missing.
+TEST(SoundSystem, PreloadsEveryShortRecordingAndLeavesTheRestAlone) {
+    SoundFiles files;
+    files.write("long.wav", {.seconds = 5.0, .sampleRate = 8000});
+    { std::ofstream(files("damaged.wav")) << "RIFF\x10\0\0\0WAVEfmt "; }
+    const std::string folder = std::filesystem::path(files("blip.wav")).parent_path().string();
+    SoundSettings settings;
+    settings.preloadFolders = {folder};
+    auto device = OpenAlDevice::open(settings);
+    ASSERT_TRUE(device);
+    {
+        BufferCache cache;
+        Preloader preloader(cache, settings.preloadFolders, kStreamAboveSeconds);
+        preloader.wait();
+        for (const char* name : {"blip.wav", "tone.wav", "stereo.wav", "stereo.mp3"}) {
+            const auto stamp = stampOf(files(name));
+            ASSERT_TRUE(stamp);
+            EXPECT_TRUE(cache.find(folder + "/" + name, Layout::asRecorded, *stamp)) << name;
+        }
+        const auto blip = stampOf(files("blip.wav"));
+        EXPECT_EQ(cache.find(folder + "/blip.wav", Layout::mono, *blip),
+                  cache.find(folder + "/blip.wav", Layout::asRecorded, *blip))
+            << "a mono recording serves 3D sounds too";
+        EXPECT_EQ(cache.size(), 4u + 2u) << "the long and the damaged file are not cached";
+
+        MusicStreamer streamer;
+        OpenAlEngine engine(cache, streamer);
+        EXPECT_EQ(engine.play2D(folder + "/damaged.wav", false, false, true), nullptr);
+        EXPECT_NE(engine.play2D(folder + "/blip.wav", false, false, true), nullptr);
+        EXPECT_EQ(cache.size(), 6u) << "the first play decoded nothing";
+        engine.stopAllSounds();
+    }
+}
+
+TEST(SoundSystem, APreloadStopsWithItsSoundSystem) {
+    SoundSettings settings;
+    settings.preloadFolders = {"hangok", "hangok/menu"};
+    SoundSystem system(settings);
+    ASSERT_TRUE(system.createEngine());
+}  // ends at once, without waiting for the whole folder
 
 TEST_F(EngineTest, DeviceUsesHrtfWhenItOffersIt) {
     // The null output offers OpenAL Soft's built-in HRTF sets.

@@ -6,6 +6,7 @@
 #include "platform/sound/music_stream.h"
 #include "platform/sound/openal_device.h"
 #include "platform/sound/openal_engine.h"
+#include "platform/sound/preloader.h"
 #include "platform/sound/wave_player.h"
 
 namespace platform {
@@ -17,6 +18,7 @@ struct SoundSystem::Impl {
     // Declared in the order they are built; each goes before what it uses.
     std::unique_ptr<OpenAlDevice> device;
     std::unique_ptr<BufferCache> cache;
+    std::unique_ptr<Preloader> preloader;
     std::unique_ptr<MusicStreamer> streamer;
     std::unique_ptr<WavePlayer> wavePlayer;
 
@@ -27,6 +29,7 @@ struct SoundSystem::Impl {
             device = OpenAlDevice::open(settings);
             if (device) {
                 cache = std::make_unique<BufferCache>();
+                preloader = std::make_unique<Preloader>(*cache, settings.preloadFolders, kStreamAboveSeconds);
                 streamer = std::make_unique<MusicStreamer>();
                 wavePlayer = std::make_unique<WavePlayer>(*device);
             }
@@ -37,6 +40,7 @@ struct SoundSystem::Impl {
     ~Impl() {
         wavePlayer.reset();
         streamer.reset();
+        preloader.reset();
         cache.reset();
         device.reset();
     }
@@ -59,6 +63,13 @@ void SoundSystem::playWave(const std::string& file, Wait wait) {
     if (!impl_->ensureDevice()) return;
     lock.unlock();  // the game calls from one thread; only the device needs the lock
     impl_->wavePlayer->play(file, wait);
+}
+
+void SoundSystem::awaitPreloaded() {
+    std::unique_lock lock(impl_->mutex);
+    if (!impl_->ensureDevice()) return;
+    lock.unlock();
+    impl_->preloader->wait();
 }
 
 std::optional<double> SoundSystem::deviceLatencyMs() {

@@ -26,6 +26,9 @@ public:
     // The WAV player: the file is read whole at once, a new request ends the
     // last one; untilEnd returns once the sound has been heard. Silent without a device.
     void playWave(const std::string& file, Wait wait);
+    // Waits until the background decoding of the settings' preload folders
+    // has tried every file; at once when there is no device.
+    void awaitPreloaded();
     // How far ahead of the speakers OpenAL Soft mixes; nullopt when unknown or no device.
     std::optional<double> deviceLatencyMs();
 
