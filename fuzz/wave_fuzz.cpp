@@ -33,16 +33,15 @@ void exercise(const CWave& wave) {
         require(std::memcmp(both.data() + samples.size(), samples.data(), samples.size()) == 0);
     }
 
-    // What the writer writes reads back as the same record. Tag 0 is written
-    // without its extension, and a "fact" identifier in the data header would
-    // be taken for a fact chunk, so neither can come back the same.
-    const char* id = wave.getDataHeader().dataId;
-    const bool factId = std::memcmp(id, "fact", 4) == 0;
-    if (wave.getFormatChunk().formatTag != 0 && !factId) {
-        const std::vector<std::uint8_t> bytes = wave.toBytes();
-        const CWave again = CWave::fromBytes(bytes, "again.wav");
-        require(again.toBytes() == bytes);
-    }
+    // What the writer writes reads back as the same record, every tag and
+    // fact chunk included, and its RIFF size counts exactly its bytes.
+    const std::vector<std::uint8_t> bytes = wave.toBytes();
+    const std::uint32_t riffSize = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::uint32_t{bytes[7]} << 24;
+    require(riffSize == bytes.size() - 8);
+    const CWave again = CWave::fromBytes(bytes, "again.wav");
+    require(again.toBytes() == bytes);
+    require(again.getExtraFormatSize() == wave.getExtraFormatSize());
+    require(again.getFactChunk().factSampleCount == wave.getFactChunk().factSampleCount);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "wave/file_io.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -36,24 +37,6 @@ namespace {
 std::string systemText(int error) {
     return std::strerror(error);
 }
-
-// Closes the descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { closeNow(); }
-    int get() const { return fd_; }
-    int closeNow() {
-        int result = fd_ >= 0 ? ::close(fd_) : 0;
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 std::string temporaryNameBeside(const std::string& file) {
     static std::atomic<unsigned> counter{0};
@@ -101,45 +84,79 @@ bool putInPlace(const std::string& temporary, const std::string& file) {
 
 }  // namespace
 
-std::vector<std::uint8_t> readWholeFile(const std::string& file) {
-    // O_NONBLOCK keeps a FIFO from hanging the open; regular files ignore it.
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) throw lastingText(systemText(errno));
+void MemorySource::copyTo(std::uint64_t offset, std::span<std::uint8_t> into) {
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+}
 
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) throw fileFault(file, "cannot be examined: " + systemText(errno));
-    if (S_ISDIR(status.st_mode)) throw fileFault(file, "is a folder, not a file");
-    if (!S_ISREG(status.st_mode)) throw fileFault(file, "is not a regular file");
-
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw fileFault(file, "cannot be read: " + systemText(errno));
-        if (got == 0) break;  // the file shrank since fstat: take what is there
-        filled += static_cast<std::size_t>(got);
+FileSource::FileSource(const std::string& file) : name_(file) {
+    platform::InputFile input = platform::openRegularFile(file);
+    switch (input.refusal) {
+    case platform::OpenRefusal::none:
+        break;
+    case platform::OpenRefusal::systemError:
+        throw lastingText(systemText(input.error));
+    case platform::OpenRefusal::folder:
+        throw fileFault(file, "is a folder, not a file");
+    case platform::OpenRefusal::notRegularFile:
+        throw fileFault(file, "is not a regular file");
     }
-    bytes.resize(filled);
+    fd_ = std::move(input.fd);
+    size_ = input.size;
+}
+
+void FileSource::copyTo(std::uint64_t offset, std::span<std::uint8_t> into) {
+    // The headers of a file, and the whole of a short clip, come from one
+    // read of its head; only what lies beyond it is read again.
+    if (!headRead_) readHead();
+    if (offset < head_.size()) {
+        const std::size_t inHead = std::min<std::size_t>(into.size(), head_.size() - offset);
+        std::copy_n(head_.begin() + static_cast<std::ptrdiff_t>(offset), inHead, into.begin());
+        into = into.subspan(inHead);
+        offset += inHead;
+    }
+    readAt(offset, into);
+}
+
+void FileSource::readHead() {
+    headRead_ = true;
+    head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kHeadBytes)));
+    readAt(0, head_);
+}
+
+void FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+    while (!into.empty()) {
+        const ssize_t got = ::pread(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw fileFault(name_, "cannot be read: " + systemText(errno));
+        if (got == 0) throw fileFault(name_, "the file shrank while it was read");
+        into = into.subspan(static_cast<std::size_t>(got));
+        offset += static_cast<std::uint64_t>(got);
+    }
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& file) {
+    FileSource source(file);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.size()));
+    source.copyTo(0, bytes);
     return bytes;
 }
 
 void writeFileAtomically(const std::string& file,
                          std::initializer_list<std::span<const std::uint8_t>> pieces) {
     std::string temporary;
-    Descriptor fd(createTemporaryBeside(file, temporary));
+    platform::FileDescriptor fd(createTemporaryBeside(file, temporary));
     if (fd.get() < 0) throw fileFault(file, "cannot create a file beside it: " + systemText(errno));
 
     auto fail = [&](std::string_view what) {
         std::string fault = std::string(what) + ": " + systemText(errno);
-        fd.closeNow();
+        fd.close();
         ::unlink(temporary.c_str());
         throw fileFault(file, fault);
     };
     for (auto piece : pieces) {
         if (!writeAll(fd.get(), piece)) fail("cannot be written");
     }
-    if (fd.closeNow() != 0) fail("cannot be written");
+    if (fd.close() != 0) fail("cannot be written");
     if (!putInPlace(temporary, file)) fail("cannot be replaced");
 }
 

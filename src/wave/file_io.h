@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/regular_file.h"
+
 namespace wave {
 
 // A copy of the text that stays readable for the whole run, for messages
@@ -16,6 +18,47 @@ const char* lastingText(std::string_view text);
 
 // "<file>: <fault>" as a lasting text.
 const char* fileFault(const std::string& file, std::string_view fault);
+
+// Where the WAV reader takes its bytes from: memory or an open file.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t size() const = 0;
+    // Fills `into` with the bytes from `offset` on; the caller stays within
+    // size(). Throws "<file>: <fault>" when they cannot be had.
+    virtual void copyTo(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+};
+
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    void copyTo(std::uint64_t offset, std::span<std::uint8_t> into) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// A regular file read in place, so its samples go straight into the record's
+// array. A file that cannot be opened throws the system's text for the error
+// alone; a folder or another kind of file throws "<file>: <fault>".
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(const std::string& file);
+    std::uint64_t size() const override { return size_; }
+    void copyTo(std::uint64_t offset, std::span<std::uint8_t> into) override;
+
+private:
+    static constexpr std::size_t kHeadBytes = 64 * 1024;
+    void readHead();
+    void readAt(std::uint64_t offset, std::span<std::uint8_t> into);
+
+    const std::string& name_;
+    platform::FileDescriptor fd_;
+    std::uint64_t size_ = 0;
+    bool headRead_ = false;
+    std::vector<std::uint8_t> head_;
+};
 
 // The whole content of a regular file. A file that cannot be opened throws
 // the system's text for the error alone; a folder, another kind of file or a

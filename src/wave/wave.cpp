@@ -1,5 +1,7 @@
 #include "wave/wave.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,26 +11,56 @@
 
 #include "wave/file_io.h"
 
+namespace wave {
+
+// Hands out the file's bytes in order and refuses to go past its end.
+class ChunkReader {
+public:
+    ChunkReader(ByteSource& source, const std::string& file) : source_(source), file_(file) {}
+
+    std::uint64_t left() const { return source_.size() - position_; }
+
+    template <std::size_t N>
+    std::array<std::uint8_t, N> take(std::string_view faultWhenShort) {
+        std::array<std::uint8_t, N> bytes{};
+        takeInto(bytes, faultWhenShort);
+        return bytes;
+    }
+
+    void takeInto(std::span<std::uint8_t> into, std::string_view faultWhenShort) {
+        if (into.size() > left()) throw fileFault(file_, faultWhenShort);
+        source_.copyTo(position_, into);
+        position_ += into.size();
+    }
+
+    // Passes over the rest of a chunk and its pad byte: a chunk of odd size
+    // is followed by a zero byte that belongs to no chunk. Some writers leave
+    // it out, and a chunk identifier never starts with a zero, so a byte
+    // that is not zero is taken as the next chunk's.
+    void skipRest(std::uint64_t count, std::uint32_t chunkSize, std::string_view faultWhenShort) {
+        if (count > left()) throw fileFault(file_, faultWhenShort);
+        position_ += count;
+        if (chunkSize % 2 == 0 || left() == 0) return;
+        std::uint8_t pad = 0;
+        source_.copyTo(position_, {&pad, 1});
+        if (pad == 0) ++position_;
+    }
+
+private:
+    ByteSource& source_;
+    std::uint64_t position_ = 0;
+    const std::string& file_;
+};
+
+}  // namespace wave
+
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Hands out the file's bytes in order and refuses to go past the end.
-class ByteReader {
-public:
-    ByteReader(Bytes bytes, const std::string& file) : bytes_(bytes), file_(file) {}
-
-    Bytes take(std::size_t count, std::string_view faultWhenShort) {
-        if (count > bytes_.size() - position_) throw wave::fileFault(file_, faultWhenShort);
-        Bytes piece = bytes_.subspan(position_, count);
-        position_ += count;
-        return piece;
-    }
-
-private:
-    Bytes bytes_;
-    std::size_t position_ = 0;
-    const std::string& file_;
+struct ChunkHeader {
+    char id[4];
+    std::uint32_t size;
 };
 
 std::uint16_t u16(Bytes bytes, std::size_t at) {
@@ -65,17 +97,6 @@ FormatChunk decodeFormatChunk(Bytes bytes) {
     return chunk;
 }
 
-FactChunk decodeFactChunk(Bytes bytes) {
-    return FactChunk{u32(bytes, 0), u32(bytes, 4)};
-}
-
-DataHeader decodeDataHeader(Bytes bytes) {
-    DataHeader header{};
-    copyId(header.dataId, bytes, 0);
-    header.dataSize = u32(bytes, 4);
-    return header;
-}
-
 void put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -89,8 +110,15 @@ void putId(std::vector<std::uint8_t>& out, const char (&id)[4]) {
     out.insert(out.end(), id, id + 4);
 }
 
-bool isFactId(const char (&id)[4]) {
-    return id[0] == 'f' && id[1] == 'a' && id[2] == 'c' && id[3] == 't';
+ChunkHeader decodeChunkHeader(Bytes bytes) {
+    ChunkHeader header{};
+    copyId(header.id, bytes, 0);
+    header.size = u32(bytes, 4);
+    return header;
+}
+
+bool idIs(const char (&id)[4], std::string_view name) {
+    return std::memcmp(id, name.data(), 4) == 0;
 }
 
 constexpr const char* kDifferentTags = "Can't concatenate waves with different format tags";
@@ -98,7 +126,15 @@ constexpr const char* kJoinTooLarge = "Can't concatenate waves: the joined file 
 
 }  // namespace
 
-CWave::CWave(std::string fileName) : CWave(fromBytes(wave::readWholeFile(fileName), fileName)) {}
+CWave::CWave(std::string fileName) : CWave() {
+    wave::FileSource source(fileName);
+    *this = readFrom(source, fileName);  // the source names the file in its messages
+}
+
+CWave CWave::fromBytes(std::span<const std::uint8_t> bytes, std::string fileName) {
+    wave::MemorySource source(bytes);
+    return readFrom(source, std::move(fileName));
+}
 
 void CWave::FreeBytes::operator()(std::uint8_t* bytes) const noexcept {
     std::free(bytes);
@@ -113,35 +149,97 @@ CWave::ByteArray CWave::ownCopy(const std::uint8_t* from, std::size_t count) {
     return copy;
 }
 
-CWave CWave::fromBytes(std::span<const std::uint8_t> bytes, std::string fileName) {
+// The RIFF header, then the chunks in order: any chunk before the format
+// chunk is passed over, and so is any chunk between it and the data chunk
+// but a fact chunk, whose sample count is kept. The samples are read
+// straight into the record's own array.
+CWave CWave::readFrom(wave::ByteSource& source, std::string fileName) {
     CWave wave;
     wave.fileName = std::move(fileName);
     const std::string& file = wave.fileName;
-    if (bytes.empty()) throw wave::fileFault(file, "the file is empty");
+    if (source.size() == 0) throw wave::fileFault(file, "the file is empty");
 
-    ByteReader in(bytes, file);
-    wave.riffHeader = decodeRiffHeader(in.take(kRiffHeaderBytes, "the file ends inside the RIFF header"));
-    wave.formatChunk = decodeFormatChunk(in.take(kFormatChunkBytes, "the file ends inside the format chunk"));
+    wave::ChunkReader in(source, file);
+    wave.riffHeader = decodeRiffHeader(in.take<kRiffHeaderBytes>("the file ends inside the RIFF header"));
+    if (idIs(wave.riffHeader.riffId, "RIFX"))
+        throw wave::fileFault(file, "a big-endian (RIFX) file, which is not supported");
+    if (!idIs(wave.riffHeader.riffId, "RIFF")) throw wave::fileFault(file, "not a RIFF file");
+    if (!idIs(wave.riffHeader.waveId, "WAVE")) throw wave::fileFault(file, "a RIFF file but not a WAVE file");
 
-    // Every tag but PCM is read with an extension size and its bytes.
-    if (wave.formatChunk.formatTag != 1) {
-        wave.extraFormatSize = u16(in.take(2, "the file ends inside the format extension size"), 0);
-        Bytes extension =
-            in.take(wave.extraFormatSize, "the format extension size is larger than the rest of the file");
-        wave.extraFormatBytes = ownCopy(extension.data(), extension.size());
+    wave.readFormatChunk(in);
+    const std::uint32_t dataSize = wave.readUpToSamples(in);
+    if (dataSize > in.left()) throw wave::fileFault(file, "the data size is larger than the rest of the file");
+    if (dataSize != 0) {
+        ByteArray samples(static_cast<std::uint8_t*>(std::malloc(dataSize)));
+        if (!samples) throw std::bad_alloc();
+        in.takeInto({samples.get(), dataSize}, "the data size is larger than the rest of the file");
+        wave.sampleData = std::move(samples);
     }
-
-    copyId(wave.dataHeader.dataId, in.take(4, "the file ends inside the chunk identifier after the format"), 0);
-    if (isFactId(wave.dataHeader.dataId)) {
-        wave.factChunk = decodeFactChunk(in.take(kFactChunkBytes, "the file ends inside the fact chunk"));
-        wave.dataHeader = decodeDataHeader(in.take(kDataHeaderBytes, "the file ends inside the data chunk header"));
-    } else {
-        wave.dataHeader.dataSize = u32(in.take(4, "the file ends inside the data size"), 0);
-    }
-
-    Bytes samples = in.take(wave.dataHeader.dataSize, "the data size is larger than the rest of the file");
-    wave.sampleData = ownCopy(samples.data(), samples.size());
+    wave.dataHeader.dataSize = dataSize;
     return wave;
+}
+
+// The format fields and, for every tag but PCM, the extension within the
+// chunk's own size; what else the chunk holds is passed over.
+void CWave::readFormatChunk(wave::ChunkReader& in) {
+    ChunkHeader header{};
+    for (;;) {
+        if (in.left() == 0) throw wave::fileFault(fileName, "the file has no format chunk");
+        header = decodeChunkHeader(in.take<8>("the file ends inside a chunk header before the format chunk"));
+        if (idIs(header.id, "fmt ")) break;
+        if (idIs(header.id, "data")) throw wave::fileFault(fileName, "the data chunk comes before the format chunk");
+        in.skipRest(header.size, header.size, "the file ends inside a chunk before the format chunk");
+    }
+    if (header.size < 16) throw wave::fileFault(fileName, "the format chunk is shorter than 16 bytes");
+    if (header.size > in.left()) throw wave::fileFault(fileName, "the file ends inside the format chunk");
+
+    std::array<std::uint8_t, kFormatChunkBytes> chunk{};
+    std::memcpy(chunk.data(), header.id, 4);
+    const auto fields = in.take<16>("the file ends inside the format chunk");
+    std::copy(fields.begin(), fields.end(), chunk.begin() + 8);
+    formatChunk = decodeFormatChunk(chunk);
+    formatChunk.fmtSize = header.size;
+
+    std::uint32_t rest = header.size - 16;
+    if (formatChunk.formatTag != 1 && rest >= 2) {
+        extraFormatSize = u16(in.take<2>("the file ends inside the format chunk"), 0);
+        rest -= 2;
+        if (extraFormatSize > rest)
+            throw wave::fileFault(fileName, "the format extension size is larger than the format chunk");
+        extraFormatBytes = ownCopyOf(in, extraFormatSize);
+        rest -= extraFormatSize;
+    }
+    in.skipRest(rest, header.size, "the file ends inside the format chunk");
+}
+
+// Walks on to the data chunk, keeping the first fact chunk's values; returns
+// the data size, with the reader at the first sample.
+std::uint32_t CWave::readUpToSamples(wave::ChunkReader& in) {
+    for (;;) {
+        if (in.left() == 0) throw wave::fileFault(fileName, "the file has no data chunk");
+        const ChunkHeader header =
+            decodeChunkHeader(in.take<8>("the file ends inside a chunk header before the data"));
+        if (idIs(header.id, "data")) {
+            std::memcpy(dataHeader.dataId, header.id, 4);
+            return header.size;
+        }
+        std::uint32_t rest = header.size;
+        if (idIs(header.id, "fact") && header.size >= 4 && factChunk.factSize == kNoFact) {
+            const auto count = in.take<4>("the file ends inside the fact chunk");
+            factChunk = FactChunk{header.size, u32(count, 0)};
+            rest -= 4;
+        }
+        in.skipRest(rest, header.size, "the file ends inside a chunk before the data");
+    }
+}
+
+// `count` bytes from the reader in an array of their own; none for zero bytes.
+CWave::ByteArray CWave::ownCopyOf(wave::ChunkReader& in, std::size_t count) {
+    if (count == 0) return nullptr;
+    ByteArray copy(static_cast<std::uint8_t*>(std::malloc(count)));
+    if (!copy) throw std::bad_alloc();
+    in.takeInto({copy.get(), count}, "the file ends inside the format chunk");
+    return copy;
 }
 
 CWave::CWave() = default;
@@ -198,39 +296,51 @@ void CWave::swapContents(CWave& other) noexcept {
     std::swap(extraFormatBytes, other.extraFormatBytes);
 }
 
+// The header blocks as the record holds them, but for what has to agree
+// with the bytes written: the identifiers, the format chunk's size (16, or
+// 18 and the extension for every tag but PCM, as the reader takes them),
+// the fact chunk's size (the 4 bytes of the sample count) and the RIFF size.
+// A format chunk of odd size is followed by its pad byte.
 std::vector<std::uint8_t> CWave::encodeHeaders() const {
+    const bool hasExtension = formatChunk.formatTag != 1;
+    const bool hasFact = factChunk.factSize != kNoFact;
+    const std::uint32_t fmtSize = hasExtension ? 18u + extraFormatSize : 16u;
+    const std::uint32_t pad = fmtSize % 2;
+    const std::uint64_t riffSize = 4 + 8 + std::uint64_t{fmtSize} + pad + (hasFact ? 12 : 0) +
+                                   kDataHeaderBytes + std::uint64_t{dataHeader.dataSize};
+    if (riffSize > std::numeric_limits<std::uint32_t>::max())
+        throw wave::fileFault(fileName, "the wave is too large for a WAV file");
+
     std::vector<std::uint8_t> out;
     out.reserve(kRiffHeaderBytes + kFormatChunkBytes + 2 + extraFormatSize + 12 + kDataHeaderBytes);
 
-    putId(out, riffHeader.riffId);
-    put32(out, riffHeader.riffSize);
-    putId(out, riffHeader.waveId);
+    putId(out, {'R', 'I', 'F', 'F'});
+    put32(out, static_cast<std::uint32_t>(riffSize));
+    putId(out, {'W', 'A', 'V', 'E'});
 
-    putId(out, formatChunk.fmtId);
-    put32(out, formatChunk.fmtSize);
+    putId(out, {'f', 'm', 't', ' '});
+    put32(out, fmtSize);
     put16(out, formatChunk.formatTag);
     put16(out, formatChunk.channels);
     put32(out, formatChunk.sampleRate);
     put32(out, formatChunk.byteRate);
     put16(out, formatChunk.blockAlign);
     put16(out, formatChunk.bitsPerSample);
-
-    // Tag 0 is read with an extension but written without one; only tags above 1 carry it.
-    if (formatChunk.formatTag > 1) {
+    if (hasExtension) {
         put16(out, extraFormatSize);
         auto extension = getExtraFormatBytes();
         out.insert(out.end(), extension.begin(), extension.end());
+        if (pad != 0) out.push_back(0);
     }
 
-    // A fact chunk read from the file goes back where it was, so the RIFF
-    // size held from that file stays true.
-    if (factChunk.factSize != kNoFact) {
+    // A fact chunk read from the file goes back where it stood, before the data.
+    if (hasFact) {
         putId(out, {'f', 'a', 'c', 't'});
-        put32(out, factChunk.factSize);
+        put32(out, 4);
         put32(out, factChunk.factSampleCount);
     }
 
-    putId(out, dataHeader.dataId);
+    putId(out, {'d', 'a', 't', 'a'});
     put32(out, dataHeader.dataSize);
     return out;
 }
@@ -261,9 +371,11 @@ CWave::JoinSizes CWave::joinSizes(const CWave& right) const {
 
     const std::uint64_t dataSize = std::uint64_t{dataHeader.dataSize} + right.dataHeader.dataSize;
     // The bytes after the RIFF size field: "WAVE" (4), the format chunk (24),
-    // the extension with its size for tags above 1, the data header (8), the samples.
+    // the extension with its size for every tag but PCM, the data header (8),
+    // the samples.
     std::uint64_t riffSize = 4 + kFormatChunkBytes + kDataHeaderBytes + dataSize;
-    if (right.formatChunk.formatTag > 1) riffSize += 2 + right.extraFormatSize;
+    // An odd extension is followed by the format chunk's pad byte.
+    if (right.formatChunk.formatTag != 1) riffSize += 2 + right.extraFormatSize + right.extraFormatSize % 2;
     if (riffSize > std::numeric_limits<std::uint32_t>::max()) throw kJoinTooLarge;
     return {static_cast<std::uint32_t>(dataSize), static_cast<std::uint32_t>(riffSize)};
 }

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace wave {
+class ByteSource;
+class ChunkReader;
+}  // namespace wave
+
 // The four header blocks, each laid out as its bytes stand in the file:
 // integers little-endian, identifiers as four raw characters. They are
 // decoded and encoded field by field, never by casting file bytes.
@@ -46,17 +51,20 @@ static_assert(sizeof(FormatChunk) == kFormatChunkBytes);
 static_assert(sizeof(FactChunk) == kFactChunkBytes);
 static_assert(sizeof(DataHeader) == kDataHeaderBytes);
 
-// One WAV file held in memory with its file name. It reads the plain layout
-// of short clips (format chunk with its extension when the tag is not 1, at
-// most a fact chunk, then the data chunk) and is not a general RIFF reader.
-// Every failure is thrown as a const char* whose text stays valid for the
-// whole run.
+// One WAV file held in memory with its file name. It reads little-endian
+// RIFF WAVE files as real writers make them: the format chunk within its own
+// size (with the extension when the tag is not 1), the first fact chunk
+// before the data wherever it stands, any other chunk passed over, pad bytes
+// honoured. Every failure is thrown as a const char* whose text stays valid
+// for the whole run.
 class CWave {
 public:
     static constexpr std::uint32_t kNoFact = 0xFFFFFFFF;
 
-    // Reads the whole file. An open failure throws the system's text for the
-    // error; a damaged or short file throws "<file>: <what is wrong>".
+    // Reads the whole file, its samples straight into the record's array.
+    // An open failure throws the system's text for the error; anything but a
+    // regular file, a big-endian RIFX file, one without a format or data
+    // chunk, or one cut short throws "<file>: <what is wrong>".
     explicit CWave(std::string fileName);
     // The same reader over bytes already in memory; fileName names the record
     // and appears in the messages.
@@ -75,7 +83,10 @@ public:
     // the old file stays whole until the new one is complete. Throws
     // "<file>: <what failed>" when the file cannot be written.
     void saveToFile() const;
-    // The bytes saveToFile writes.
+    // The bytes saveToFile writes: the RIFF header, the format chunk (16
+    // bytes for PCM; for every other tag 18 and the extension, and a pad byte
+    // when that is odd), the fact chunk when the record holds one, the data
+    // chunk. Every size in them counts exactly the bytes written.
     std::vector<std::uint8_t> toBytes() const;
 
     std::string getFileName() const;
@@ -109,6 +120,11 @@ private:
     };
     using ByteArray = std::unique_ptr<std::uint8_t[], FreeBytes>;
     static ByteArray ownCopy(const std::uint8_t* from, std::size_t count);
+
+    static CWave readFrom(wave::ByteSource& source, std::string fileName);
+    void readFormatChunk(wave::ChunkReader& in);
+    std::uint32_t readUpToSamples(wave::ChunkReader& in);
+    static ByteArray ownCopyOf(wave::ChunkReader& in, std::size_t count);
 
     struct JoinSizes {
         std::uint32_t dataSize;

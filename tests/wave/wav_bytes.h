@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -94,20 +95,52 @@ inline Bytes factClip(const Bytes& samples, std::uint32_t sampleCount) {
     return out;
 }
 
-// A clip whose format chunk carries an extension size and its bytes.
+// A clip whose format chunk carries an extension size and its bytes, and
+// its pad byte when that makes the chunk's size odd.
 inline Bytes extendedClip(std::uint16_t tag, const Bytes& extension, const Bytes& samples) {
+    const std::size_t pad = extension.size() % 2;
     Bytes out;
     putText(out, "RIFF");
-    put32(out, static_cast<std::uint32_t>(4 + 24 + 2 + extension.size() + 8 + samples.size()));
+    put32(out, static_cast<std::uint32_t>(4 + 24 + 2 + extension.size() + pad + 8 + samples.size()));
     putText(out, "WAVE");
     Format format;
     format.tag = tag;
     putBytes(out, formatChunk(format, static_cast<std::uint32_t>(18 + extension.size())));
     put16(out, static_cast<std::uint16_t>(extension.size()));
     putBytes(out, extension);
+    if (pad != 0) out.push_back(0);
     putText(out, "data");
     put32(out, static_cast<std::uint32_t>(samples.size()));
     putBytes(out, samples);
+    return out;
+}
+
+// One chunk: its identifier, its size, its content and, after an odd
+// size, the pad byte (left out when `padded` is false, as some writers do).
+inline Bytes chunk(std::string_view id, const Bytes& content, bool padded = true) {
+    Bytes out;
+    putText(out, id);
+    put32(out, static_cast<std::uint32_t>(content.size()));
+    putBytes(out, content);
+    if (padded && content.size() % 2 == 1) out.push_back(0);
+    return out;
+}
+
+// The 16 bytes of format fields, without the chunk header.
+inline Bytes formatFields(const Format& format) {
+    const Bytes whole = formatChunk(format, 16);
+    return Bytes(whole.begin() + 8, whole.end());
+}
+
+// A RIFF WAVE file of the given chunks, its RIFF size counting them all.
+inline Bytes riffWave(std::initializer_list<Bytes> chunks, std::string_view riffId = "RIFF") {
+    Bytes body;
+    putText(body, "WAVE");
+    for (const Bytes& piece : chunks) putBytes(body, piece);
+    Bytes out;
+    putText(out, riffId);
+    put32(out, static_cast<std::uint32_t>(body.size()));
+    putBytes(out, body);
     return out;
 }
 

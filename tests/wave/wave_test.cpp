@@ -100,19 +100,23 @@ TEST_F(WaveFileTest, TagAboveOneWithEmptyExtensionReadsTheDataHeaderAt38AndWrite
     EXPECT_EQ(wave.toBytes(), file);
 }
 
-TEST_F(WaveFileTest, TagZeroIsReadWithItsExtensionAndSavedWithout) {
+TEST_F(WaveFileTest, TagZeroIsSavedWithItsExtensionAndReadsBackAsTheSameRecord) {
     const Bytes extension = {0xAA, 0xBB, 0xCC};
     const Bytes samples = counting(4, 7);
-    CWave wave(write("tag0.wav", extendedClip(0, extension, samples)));
+    const Bytes file = extendedClip(0, extension, samples);
+    CWave wave(write("tag0.wav", file));
 
     EXPECT_EQ(wave.getExtraFormatSize(), 3);
     EXPECT_EQ(extensionOf(wave), extension);
     EXPECT_EQ(samplesOf(wave), samples);
 
-    const Bytes saved = wave.toBytes();
-    ASSERT_EQ(saved.size(), 44u + samples.size());
-    EXPECT_EQ(std::string(saved.begin() + 36, saved.begin() + 40), "data");
-    EXPECT_EQ(Bytes(saved.begin() + 44, saved.end()), samples);
+    wave.setFileName(folder / "saved.wav");
+    wave.saveToFile();
+    EXPECT_EQ(readFile(folder / "saved.wav"), file);
+    const CWave again(folder / "saved.wav");
+    EXPECT_EQ(again.getFormatChunk().formatTag, 0);
+    EXPECT_EQ(extensionOf(again), extension);
+    EXPECT_EQ(samplesOf(again), samples);
 }
 
 TEST_F(WaveFileTest, MissingFileThrowsTheSystemTextOnceKept) {
@@ -163,26 +167,26 @@ TEST_F(WaveFileTest, DamagedFilesAreErrorsNamingTheFileAndTheFault) {
         {"empty", {}, "the file is empty"},
         {"one byte", cut(pcm, 1), "the file ends inside the RIFF header"},
         {"cut in the RIFF header", cut(pcm, 11), "the file ends inside the RIFF header"},
-        {"only the RIFF header", cut(pcm, 12), "the file ends inside the format chunk"},
+        {"only the RIFF header", cut(pcm, 12), "the file has no format chunk"},
         {"cut in the format chunk", cut(pcm, 35), "the file ends inside the format chunk"},
-        {"ends after the format chunk", cut(pcm, 36), "the file ends inside the chunk identifier after the format"},
-        {"cut in the data identifier", cut(pcm, 38), "the file ends inside the chunk identifier after the format"},
-        {"ends after the data identifier", cut(pcm, 40), "the file ends inside the data size"},
-        {"cut in the data size", cut(pcm, 43), "the file ends inside the data size"},
+        {"ends after the format chunk", cut(pcm, 36), "the file has no data chunk"},
+        {"cut in the data identifier", cut(pcm, 38), "the file ends inside a chunk header before the data"},
+        {"ends after the data identifier", cut(pcm, 40), "the file ends inside a chunk header before the data"},
+        {"cut in the data size", cut(pcm, 43), "the file ends inside a chunk header before the data"},
         {"samples cut short", cut(pcm, 50), "the data size is larger than the rest of the file"},
         {"no samples at all", cut(pcm, 44), "the data size is larger than the rest of the file"},
         {"data size one too large", withU32(pcm, 40, 17), "the data size is larger than the rest of the file"},
         {"data size 4 GiB", withU32(pcm, 40, 0xFFFFFFFF), "the data size is larger than the rest of the file"},
-        {"ends after the fact identifier", cut(fact, 40), "the file ends inside the fact chunk"},
+        {"ends after the fact identifier", cut(fact, 40), "the file ends inside a chunk header before the data"},
         {"cut in the fact chunk", cut(fact, 44), "the file ends inside the fact chunk"},
-        {"ends after the fact chunk", cut(fact, 48), "the file ends inside the data chunk header"},
-        {"cut in the data header after fact", cut(fact, 55), "the file ends inside the data chunk header"},
+        {"ends after the fact chunk", cut(fact, 48), "the file has no data chunk"},
+        {"cut in the data header after fact", cut(fact, 55), "the file ends inside a chunk header before the data"},
         {"fact clip data size too large", withU32(fact, 52, 1000), "the data size is larger than the rest of the file"},
-        {"ends before the extension size", cut(extended, 36), "the file ends inside the format extension size"},
-        {"cut in the extension size", cut(extended, 37), "the file ends inside the format extension size"},
-        {"cut in the extension", cut(extended, 40), "the format extension size is larger than the rest of the file"},
+        {"ends before the extension size", cut(extended, 36), "the file ends inside the format chunk"},
+        {"cut in the extension size", cut(extended, 37), "the file ends inside the format chunk"},
+        {"cut in the extension", cut(extended, 40), "the file ends inside the format chunk"},
         {"huge extension size", withU16(extended, 36, 0xFFFF),
-         "the format extension size is larger than the rest of the file"},
+         "the format extension size is larger than the format chunk"},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
