@@ -184,9 +184,15 @@ TEST(SoundSystem, APreloadStopsWithItsSoundSystem) {
     ASSERT_TRUE(system.createEngine());
 }  // ends at once, without waiting for the whole folder
 
-TEST_F(EngineTest, DeviceUsesHrtfWhenItOffersIt) {
-    // The null output offers OpenAL Soft's built-in HRTF sets.
-    EXPECT_TRUE(device->hrtfEnabled());
+// The null output offers OpenAL Soft's built-in HRTF sets, so both answers can be asked for.
+TEST(OpenAlDeviceHrtf, OnAndOffAreHonoured) {
+    for (HrtfMode mode : {HrtfMode::on, HrtfMode::off}) {
+        SoundSettings settings;
+        settings.hrtf = mode;
+        const auto device = OpenAlDevice::open(settings);
+        ASSERT_TRUE(device);
+        EXPECT_EQ(device->hrtfEnabled(), mode == HrtfMode::on);
+    }
 }
 
 TEST_F(EngineTest, HandleOnlyWhenTracked) {

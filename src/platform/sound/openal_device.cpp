@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/sound/latency_config.h"
 
@@ -52,12 +53,19 @@ std::string_view deviceName(ALCdevice* device) {
     return name != nullptr ? name : "";
 }
 
-// Headphones make front, back, above and below audible with HRTF.
-bool offersHrtf(ALCdevice* device) {
-    if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF") != ALC_TRUE) return false;
-    ALCint count = 0;
-    alcGetIntegerv(device, ALC_NUM_HRTF_SPECIFIERS_SOFT, 1, &count);
-    return count > 0;
+}  // namespace
+
+void appendSoundAttributes(ALCdevice* device, SoundSettings settings, std::vector<int>& attributes) {
+    // Automatic asks nothing: OpenAL Soft and the player's configuration decide
+    // (on for headphones where it can tell).
+    if (settings.hrtf != HrtfMode::automatic &&
+        alcIsExtensionPresent(device, "ALC_SOFT_HRTF") == ALC_TRUE)
+        attributes.insert(attributes.end(),
+                          {ALC_HRTF_SOFT, settings.hrtf == HrtfMode::on ? ALC_TRUE : ALC_FALSE});
+    // The limiter keeps a loud fight from clipping; it is OpenAL Soft's default,
+    // asked for by name so that no configuration turns it off by accident.
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE)
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
 }
 
 bool hrtfActive(ALCdevice* device) {
@@ -66,8 +74,6 @@ bool hrtfActive(ALCdevice* device) {
     alcGetIntegerv(device, ALC_HRTF_STATUS_SOFT, 1, &status);
     return status == ALC_HRTF_ENABLED_SOFT;
 }
-
-}  // namespace
 
 bool isRealOutput(std::string_view deviceName, const char* alsoftDrivers) {
     if (deviceName != kNullDeviceName) return true;
@@ -87,7 +93,6 @@ bool isRealOutput(std::string_view deviceName, const char* alsoftDrivers) {
     return false;
 }
 
-// The settings' HRTF is for the device's next owners to honour.
 std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings settings) {
     ALCdevice* device = nullptr;
     {
@@ -102,8 +107,10 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings settings) {
         alcCloseDevice(device);
         return nullptr;
     }
-    const ALCint withHrtf[] = {ALC_HRTF_SOFT, ALC_TRUE, 0};
-    ALCcontext* context = alcCreateContext(device, offersHrtf(device) ? withHrtf : nullptr);
+    std::vector<int> attributes;
+    appendSoundAttributes(device, settings, attributes);
+    attributes.push_back(0);
+    ALCcontext* context = alcCreateContext(device, attributes.data());
     if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
         if (context != nullptr) alcDestroyContext(context);
         alcCloseDevice(device);

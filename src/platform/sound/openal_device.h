@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/sound/sound_settings.h"
 
@@ -33,6 +34,13 @@ private:
     ALCcontext_struct* context_;
     bool hrtf_;
 };
+
+// Appends the context attributes the settings ask of `device` (no terminator):
+// HRTF on or off where it is offered (nothing for automatic), and the output limiter.
+void appendSoundAttributes(ALCdevice_struct* device, SoundSettings settings,
+                           std::vector<int>& attributes);
+// Whether HRTF is on in the device's current context.
+bool hrtfActive(ALCdevice_struct* device);
 
 // OpenAL Soft falls back to its silent "No Output" device when nothing else
 // opens. That is no sound at all to a player, so it counts as output only when
