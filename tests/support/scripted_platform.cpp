@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/sound/audio_file.h"
+
 namespace scripted {
 
 // ---------------------------------------------------------------- the trace read back
@@ -181,7 +183,12 @@ int VirtualMachine::liveSounds() const {
 
 long long VirtualMachine::durationOf(std::string_view file) const {
     auto found = durations.find(file);
-    return found == durations.end() ? defaultDuration : found->second;
+    if (found != durations.end()) return found->second;
+    if (fileLengths) {
+        if (auto audio = platform::AudioFile::open(std::string(file), platform::Layout::asRecorded))
+            return (audio->frames() * 1000 + audio->sampleRate() - 1) / audio->sampleRate();
+    }
+    return defaultDuration;
 }
 
 void VirtualMachine::playSound(const std::string& wavFile, platform::Wait wait) {

@@ -101,6 +101,7 @@ public:
     std::set<std::string, std::less<>> filesWithoutHandle;
     std::map<std::string, long long, std::less<>> durations;  // ms a sound lasts, by file
     long long defaultDuration = 1000;
+    bool fileLengths = false;     // sounds without a set duration last as long as their file
     // Asked for keys whenever the game reads or polls with no key due; keys
     // queued for later still come at their time.
     std::function<void()> player;
@@ -143,6 +144,10 @@ public:
     void giveNoHandle(std::string_view file) { machine_.filesWithoutHandle.emplace(file); }
     void setDuration(std::string_view file, long long ms) { machine_.durations[std::string(file)] = ms; }
     void setPlayer(std::function<void()> player) { machine_.player = std::move(player); }
+    // Sounds without a set duration last as long as their recording (read
+    // when each is played, so a rewritten file counts anew), as a rendered
+    // mix needs; a file that cannot be read keeps the default.
+    void useFileLengths() { machine_.fileLengths = true; }
 
     TraceLog log() const { return TraceLog::parse(trace_.str()); }
     void clearLog() { trace_.str(""); }

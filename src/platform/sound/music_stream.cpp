@@ -152,6 +152,13 @@ MusicStreamer::~MusicStreamer() {
 }
 
 void MusicStreamer::add(std::shared_ptr<StreamVoice> voice) {
+    if (feeding_ == Feeding::onDemand) {
+        // It starts at once, at the renderer's current sample.
+        if (!voice->service()) return;
+        std::lock_guard lock(mutex_);
+        voices_.push_back(std::move(voice));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         voices_.push_back(std::move(voice));
@@ -165,19 +172,28 @@ std::size_t MusicStreamer::activeCount() const {
     return voices_.size();
 }
 
+void MusicStreamer::serviceAll() {
+    std::unique_lock lock(mutex_);
+    servicePass(lock);
+}
+
+void MusicStreamer::servicePass(std::unique_lock<std::mutex>& lock) {
+    std::vector<std::shared_ptr<StreamVoice>> voices = voices_;
+    lock.unlock();
+    std::vector<StreamVoice*> ended;
+    for (const auto& voice : voices)
+        if (!voice->service()) ended.push_back(voice.get());
+    voices.clear();  // a voice that ended is freed below, under the lock
+    lock.lock();
+    std::erase_if(voices_, [&](const auto& voice) {
+        return std::find(ended.begin(), ended.end(), voice.get()) != ended.end();
+    });
+}
+
 void MusicStreamer::run() {
     std::unique_lock lock(mutex_);
     while (!quitting_) {
-        std::vector<std::shared_ptr<StreamVoice>> voices = voices_;
-        lock.unlock();
-        std::vector<StreamVoice*> ended;
-        for (const auto& voice : voices)
-            if (!voice->service()) ended.push_back(voice.get());
-        voices.clear();  // a voice that ended is freed below, under the lock
-        lock.lock();
-        std::erase_if(voices_, [&](const auto& voice) {
-            return std::find(ended.begin(), ended.end(), voice.get()) != ended.end();
-        });
+        servicePass(lock);
         if (voices_.empty())
             wake_.wait(lock, [&] { return quitting_ || !voices_.empty(); });
         else
@@ -186,4 +202,3 @@ void MusicStreamer::run() {
 }
 
 }  // namespace platform
-

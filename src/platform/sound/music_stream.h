@@ -62,21 +62,32 @@ private:
     bool ended_ = false;
 };
 
-// The background thread that keeps every stream fed. It starts with the
-// first stream and sleeps while there is none.
+// Who keeps the streams fed: a background thread on the real device, or the
+// renderer between the stretches it mixes, so that a rendered mix depends on
+// the virtual clock alone.
+enum class Feeding { background, onDemand };
+
+// Keeps every stream fed. In the background, its thread starts with the first
+// stream and sleeps while there is none.
 class MusicStreamer {
 public:
-    MusicStreamer() = default;
+    explicit MusicStreamer(Feeding feeding = Feeding::background) : feeding_(feeding) {}
     ~MusicStreamer();
     MusicStreamer(const MusicStreamer&) = delete;
     MusicStreamer& operator=(const MusicStreamer&) = delete;
 
     void add(std::shared_ptr<StreamVoice> voice);
     std::size_t activeCount() const;
+    // On demand: refills every stream now and forgets those that have ended.
+    void serviceAll();
 
 private:
     void run();
+    // Services each voice and drops the ended ones; called with the lock held,
+    // which it lets go of while the voices are serviced.
+    void servicePass(std::unique_lock<std::mutex>& lock);
 
+    Feeding feeding_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::shared_ptr<StreamVoice>> voices_;

@@ -16,9 +16,14 @@ constexpr auto kWaitSlack = std::chrono::seconds(1);
 }  // namespace
 
 void WavePlayer::play(const std::string& file, Wait wait) {
+    const double seconds = start(file);
+    if (wait == Wait::untilEnd && seconds > 0 && device_ != nullptr) waitUntilHeard(seconds);
+}
+
+double WavePlayer::start(const std::string& file) {
     if (!source_) {
         source_ = AlSource::create();
-        if (!source_) return;
+        if (!source_) return 0;
         applyPlacement(source_.id(), Placement{});
     }
     alSourceStop(source_.id());
@@ -26,13 +31,13 @@ void WavePlayer::play(const std::string& file, Wait wait) {
     buffer_.reset();
 
     const std::optional<PcmAudio> pcm = decodeFile(file, Layout::asRecorded);
-    if (!pcm) return;
+    if (!pcm) return 0;
     AlBuffer buffer = AlBuffer::create();
-    if (!buffer.fill(pcm->samples, pcm->channels, pcm->sampleRate)) return;
+    if (!buffer.fill(pcm->samples, pcm->channels, pcm->sampleRate)) return 0;
     alSourcei(source_.id(), AL_BUFFER, static_cast<ALint>(buffer.id()));
     buffer_ = std::move(buffer);
     alSourcePlay(source_.id());
-    if (wait == Wait::untilEnd) waitUntilHeard(pcm->seconds());
+    return pcm->seconds();
 }
 
 bool WavePlayer::isPlaying() const { return source_.state() == AL_PLAYING; }
@@ -43,7 +48,7 @@ void WavePlayer::waitUntilHeard(double seconds) const {
                            std::chrono::duration<double>(seconds)) + kWaitSlack;
     while (isPlaying() && Clock::now() < deadline) std::this_thread::sleep_for(kPollPeriod);
     // The mixer is done with it; the last of it is still on its way to the speakers.
-    if (const auto latency = device_.latencyMs())
+    if (const auto latency = device_->latencyMs())
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(*latency));
 }
 

@@ -12,19 +12,25 @@ namespace platform {
 
 class WavePlayer {
 public:
-    explicit WavePlayer(const OpenAlDevice& device) : device_(device) {}
+    // On a device that plays in real time: untilEnd waits for the speakers.
+    explicit WavePlayer(const OpenAlDevice& device) : device_(&device) {}
+    // On a device mixed on demand (the renderer): the caller's clock does the waiting.
+    WavePlayer() = default;
     WavePlayer(const WavePlayer&) = delete;
     WavePlayer& operator=(const WavePlayer&) = delete;
 
     // Ends the sound of the last request, then plays `file`; a file that
     // cannot be read plays nothing. untilEnd returns once it has been heard.
     void play(const std::string& file, Wait wait);
+    // Ends the last request's sound and starts `file` without waiting; the
+    // seconds until it has all been mixed (0 when nothing plays).
+    double start(const std::string& file);
     bool isPlaying() const;
 
 private:
     void waitUntilHeard(double seconds) const;
 
-    const OpenAlDevice& device_;
+    const OpenAlDevice* device_ = nullptr;
     AlBuffer buffer_;
     AlSource source_;  // after the buffer: lets go of it before it is deleted
 };

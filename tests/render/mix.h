@@ -1,0 +1,129 @@
+// Rendering the game's mix in the tests, and reading it back: levels per
+// channel over stretches of virtual time.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "platform/render_platform.h"
+#include "platform/sound/mix_renderer.h"
+#include "support/scripted_platform.h"
+
+namespace render {
+
+// A rendered mix read back: interleaved stereo floats at 48 kHz.
+struct Mix {
+    std::vector<float> samples;
+    int rate = 0;
+    int channels = 0;
+
+    long frames() const { return channels > 0 ? long(samples.size()) / channels : 0; }
+    long frameAt(double ms) const { return std::lround(ms * rate / 1000.0); }
+    float at(long frame, int channel) const { return samples[std::size_t(frame) * channels + channel]; }
+
+    // Root mean square of one channel (0 left, 1 right) over [fromMs, toMs), in dBFS.
+    double rmsDb(int channel, double fromMs, double toMs) const {
+        const long from = std::max(0L, frameAt(fromMs));
+        const long to = std::min(frames(), frameAt(toMs));
+        double sum = 0;
+        for (long f = from; f < to; ++f) sum += double(at(f, channel)) * at(f, channel);
+        return to > from ? 10 * std::log10(sum / double(to - from) + 1e-20) : -200;
+    }
+    // Both channels together.
+    double rmsDb(double fromMs, double toMs) const {
+        return 10 * std::log10((std::pow(10, rmsDb(0, fromMs, toMs) / 10) +
+                                std::pow(10, rmsDb(1, fromMs, toMs) / 10)) / 2);
+    }
+    // The largest sample of either channel over the stretch, in dBFS.
+    double peakDb(double fromMs = 0, double toMs = 1e12) const {
+        const long from = std::max(0L, frameAt(fromMs));
+        const long to = std::min(frames(), frameAt(toMs));
+        float peak = 0;
+        for (long f = from; f < to; ++f)
+            peak = std::max({peak, std::fabs(at(f, 0)), std::fabs(at(f, 1))});
+        return 20 * std::log10(double(peak) + 1e-20);
+    }
+};
+
+inline Mix readMix(const std::string& path) {
+    Mix mix;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return mix;
+    mix.rate = info.samplerate;
+    mix.channels = info.channels;
+    mix.samples.resize(std::size_t(info.frames) * info.channels);
+    sf_readf_float(file, mix.samples.data(), info.frames);
+    sf_close(file);
+    return mix;
+}
+
+// A folder of its own for the rendered files.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaksotet-mix-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The scripted machine, its sounds as long as their recordings, rendered
+// while the game runs on it. The test scripts `machine`, then calls run().
+class RenderedRun {
+public:
+    explicit RenderedRun(platform::SoundSettings settings, std::string name = "mix.wav")
+        : path_(dir_.file(name)) {
+        machine.useFileLengths();
+        renderer_ = platform::MixRenderer::open(path_, settings, &error_);
+    }
+
+    bool opened() const { return renderer_ != nullptr; }
+    const std::string& error() const { return error_; }
+    bool hrtfEnabled() const { return renderer_ && renderer_->hrtfEnabled(); }
+
+    // Runs the game to the end of its input, renders `tailMs` more, finishes
+    // the file and reads it back.
+    Mix run(int argc = game::kRestartMarker, long long tailMs = 0) {
+        {
+            platform::RenderPlatform rendered(machine, *renderer_,
+                                              [this] { return std::int64_t(machine.now()) * 1'000'000; });
+            game::Game(rendered).run(argc);
+            renderer_->renderUntil((std::int64_t(machine.now()) + tailMs) * 1'000'000);
+        }
+        renderer_.reset();
+        return readMix(path_);
+    }
+
+    scripted::ScriptedPlatform machine;
+
+private:
+    TempDir dir_;
+    std::string path_;
+    std::string error_;
+    std::unique_ptr<platform::MixRenderer> renderer_;
+};
+
+inline platform::SoundSettings hrtf(platform::HrtfMode mode) {
+    platform::SoundSettings settings;
+    settings.hrtf = mode;
+    return settings;
+}
+
+}  // namespace render
