@@ -38,15 +38,22 @@ void mixDownToMono(const float* in, std::size_t frames, int channels,
 }  // namespace
 
 std::optional<AudioFile> AudioFile::open(const std::string& path, Layout layout) {
+    // A FIFO or a device in place of a recording would hang the open or the
+    // reads: it plays as a missing recording.
+    InputFile input = openRegularFile(path);
+    if (!input) return std::nullopt;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    // The descriptor stays ours, closed after libsndfile is done with it.
+    SNDFILE* file = sf_open_fd(input.fd.get(), SFM_READ, &info, SF_FALSE);
     if (file == nullptr) return std::nullopt;
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0) {
         sf_close(file);
         return std::nullopt;
     }
     const int outChannels = (layout == Layout::asRecorded && info.channels <= 2) ? info.channels : 1;
-    return AudioFile(file, info.channels, outChannels, info.samplerate, info.frames);
+    AudioFile audio(file, info.channels, outChannels, info.samplerate, info.frames);
+    audio.fd_ = std::move(input.fd);
+    return audio;
 }
 
 AudioFile::AudioFile(SNDFILE* file, int fileChannels, int outChannels, int sampleRate,
@@ -57,7 +64,7 @@ AudioFile::AudioFile(SNDFILE* file, int fileChannels, int outChannels, int sampl
 AudioFile::~AudioFile() { close(); }
 
 AudioFile::AudioFile(AudioFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), fileChannels_(other.fileChannels_),
+    : file_(std::exchange(other.file_, nullptr)), fd_(std::move(other.fd_)), fileChannels_(other.fileChannels_),
       outChannels_(other.outChannels_), sampleRate_(other.sampleRate_), frames_(other.frames_),
       scratch_(std::move(other.scratch_)) {}
 
@@ -65,6 +72,7 @@ AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
     if (this != &other) {
         close();
         file_ = std::exchange(other.file_, nullptr);
+        fd_ = std::move(other.fd_);
         fileChannels_ = other.fileChannels_;
         outChannels_ = other.outChannels_;
         sampleRate_ = other.sampleRate_;
@@ -77,6 +85,7 @@ AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
 void AudioFile::close() {
     if (file_ != nullptr) sf_close(file_);
     file_ = nullptr;
+    fd_.close();
 }
 
 std::size_t AudioFile::read(std::vector<std::int16_t>& out, std::size_t frames) {

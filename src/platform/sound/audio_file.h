@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/regular_file.h"
+
 struct sf_private_tag;
 
 namespace platform {
@@ -28,7 +30,8 @@ enum class Layout { asRecorded, mono };
 // An open recording read in order, its channels already laid out.
 class AudioFile {
 public:
-    // Empty when the file is missing, empty, not audio or has no frames.
+    // Empty when the file is missing, not a regular file (a FIFO or a device
+    // is never waited for), empty, not audio or has no frames.
     static std::optional<AudioFile> open(const std::string& path, Layout layout);
     ~AudioFile();
     AudioFile(AudioFile&& other) noexcept;
@@ -49,6 +52,7 @@ private:
     void close();
 
     sf_private_tag* file_ = nullptr;
+    FileDescriptor fd_;  // the file libsndfile reads; opened by openRegularFile
     int fileChannels_ = 0;
     int outChannels_ = 0;
     int sampleRate_ = 0;

@@ -1,0 +1,111 @@
+// Something other than a file in place of a recording (a FIFO nobody writes
+// to, a device) must never hang the game: every opener refuses it at once
+// and plays it as a missing recording, and the game goes on.
+#include "platform/files/regular_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "audio_fixtures.h"
+#include "platform/sound/audio_file.h"
+#include "platform/sound/sound_system.h"
+#include "wave/wave.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NotAFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::filesystem::create_symlink("/dev/zero", device);
+        ASSERT_TRUE(fixtures::writeTone(tone, {.seconds = 0.2}));
+    }
+
+    // Runs `open` on a thread of its own: true when it came back within a few
+    // seconds. A call stuck in the FIFO's open is freed by a writer that
+    // comes and goes, so a failing test does not hang.
+    bool returnsPromptly(const std::function<void()>& open) {
+        auto done = std::async(std::launch::async, open);
+        if (done.wait_for(3s) == std::future_status::ready) return true;
+        for (int i = 0; i < 100 && done.wait_for(10ms) != std::future_status::ready; ++i) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        done.wait();
+        return false;
+    }
+
+    fixtures::TempDir dir;
+    const std::string fifo = dir.file("gratulalok.wav");
+    const std::string device = dir.file("zero.wav");
+    const std::string tone = dir.file("tone.wav");
+};
+
+TEST_F(NotAFileTest, TheSafeOpenRefusesAllButARegularFile) {
+    EXPECT_TRUE(openRegularFile(tone));
+    EXPECT_GT(openRegularFile(tone).size, 44u);
+
+    InputFile opened;
+    ASSERT_TRUE(returnsPromptly([&] { opened = openRegularFile(fifo); }));
+    EXPECT_EQ(opened.refusal, OpenRefusal::notRegularFile);
+    EXPECT_FALSE(opened.fd);
+    EXPECT_EQ(openRegularFile(device).refusal, OpenRefusal::notRegularFile);
+    EXPECT_EQ(openRegularFile(dir.file("")).refusal, OpenRefusal::folder);
+    const InputFile missing = openRegularFile(dir.file("missing.wav"));
+    EXPECT_EQ(missing.refusal, OpenRefusal::systemError);
+    EXPECT_EQ(missing.error, ENOENT);
+}
+
+TEST_F(NotAFileTest, TheDecoderPlaysThemAsMissing) {
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        bool decoded = true;
+        ASSERT_TRUE(returnsPromptly([&] { decoded = decodeFile(path, Layout::asRecorded).has_value(); }));
+        EXPECT_FALSE(decoded);
+    }
+    EXPECT_TRUE(decodeFile(tone, Layout::asRecorded).has_value());
+}
+
+TEST_F(NotAFileTest, TheWavePlayerAndTheEnginesGoOn) {
+    SoundSystem sound;
+    auto engine = sound.createEngine();
+    ASSERT_TRUE(engine);
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(returnsPromptly([&] { sound.playWave(path, Wait::untilEnd); }));
+        Sound* played = reinterpret_cast<Sound*>(1);
+        EXPECT_TRUE(returnsPromptly([&] { played = engine->play2D(path, false, false, true); }));
+        EXPECT_EQ(played, nullptr);
+        EXPECT_TRUE(returnsPromptly([&] { played = engine->play3D(path, {1, 0, 0}, true, false, true); }));
+        EXPECT_EQ(played, nullptr);
+    }
+    EXPECT_NE(engine->play2D(tone, false, false, true), nullptr) << "the game goes on with real recordings";
+}
+
+TEST_F(NotAFileTest, ANumberClipIsRefusedNamingIt) {
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        std::string thrown;
+        ASSERT_TRUE(returnsPromptly([&] {
+            try {
+                CWave clip(path);
+            } catch (const char* message) {
+                thrown = message;
+            }
+        }));
+        EXPECT_EQ(thrown, path + ": is not a regular file");
+    }
+}
+
+}  // namespace
+}  // namespace platform
