@@ -5,6 +5,7 @@
 #include "game/helpers.h"
 #include "game/keys.h"
 #include "game/rules.h"
+#include "speech/numbers.h"
 
 namespace game {
 namespace {
@@ -29,6 +30,7 @@ Game::Game(platform::Platform& platform) : platform_(platform) {}
 Game::~Game() { releaseSound(); }
 
 int Game::run(int argc) {
+    speech::removeStaleTemporaries();  // left by games killed while saving a number
     try {
         // A finished game comes back here with the marker: a loop, so that the
         // stack does not grow with every game played.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "wave/file_io.h"
 #include "wave/wave.h"
 
 namespace speech {
@@ -60,6 +61,8 @@ std::string its(int value) {
     return text.str();
 }
 
+constexpr const char* kSpokenFile = "szamok.wav";
+
 int szbesz(int value) {
     const std::vector<std::string> clips = clipsFor(its(value));
     if (clips.empty()) return 0;
@@ -70,9 +73,13 @@ int szbesz(int value) {
     for (std::size_t i = 1; i < clips.size(); ++i)
         spoken = std::move(spoken) + CWave("hangok/szamok/" + clips[i]);
 
-    spoken.setFileName("szamok.wav");
+    spoken.setFileName(kSpokenFile);
     spoken.saveToFile();
     return 0;
+}
+
+void removeStaleTemporaries() {
+    wave::removeStaleTemporaries(kSpokenFile);
 }
 
 }  // namespace speech

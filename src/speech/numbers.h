@@ -14,4 +14,8 @@ std::string its(int value);
 // thrown const char*, and "szamok.wav" is then left as it was. Returns 0.
 int szbesz(int value);
 
+// Removes the temporary files of "szamok.wav" that games killed while saving
+// it left behind; called once as the game starts.
+void removeStaleTemporaries();
+
 }  // namespace speech

@@ -4,12 +4,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
 #include <stdio.h>  // renameat2
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,9 +40,11 @@ std::string systemText(int error) {
     return std::strerror(error);
 }
 
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
 std::string temporaryNameBeside(const std::string& file) {
     static std::atomic<unsigned> counter{0};
-    return file + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    return file + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + std::string(kTemporarySuffix);
 }
 
 // Creates a fresh temporary file beside `file`; its name goes to `name`.
@@ -82,7 +86,46 @@ bool putInPlace(const std::string& temporary, const std::string& file) {
     return ::rename(temporary.c_str(), file.c_str()) == 0;
 }
 
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that wrote a temporary file of `base`, from its name
+// "<base>.<pid>.<n>.tmp"; 0 when the name is not one.
+pid_t writerOfTemporary(std::string_view name, std::string_view base) {
+    if (name.size() <= base.size() + 1 || !name.starts_with(base) || name[base.size()] != '.' ||
+        !name.ends_with(kTemporarySuffix))
+        return 0;
+    name = name.substr(base.size() + 1, name.size() - base.size() - 1 - kTemporarySuffix.size());
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || !allDigits(name.substr(0, dot)) || !allDigits(name.substr(dot + 1)) ||
+        dot > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(name.substr(0, dot))));
+}
+
+bool processRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace
+
+void removeStaleTemporaries(const std::string& file) {
+    const std::filesystem::path path(file);
+    const std::string base = path.filename().string();
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::filesystem::path& found = entry->path();
+        const pid_t writer = writerOfTemporary(found.filename().string(), base);
+        if (writer <= 0 || processRuns(writer)) continue;
+        struct stat status {};
+        if (::lstat(found.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+            continue;
+        ::unlink(found.c_str());
+    }
+}
 
 void MemorySource::copyTo(std::uint64_t offset, std::span<std::uint8_t> into) {
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());

@@ -72,4 +72,9 @@ std::vector<std::uint8_t> readWholeFile(const std::string& file);
 void writeFileAtomically(const std::string& file,
                          std::initializer_list<std::span<const std::uint8_t>> pieces);
 
+// Removes the temporary files that writeFileAtomically left beside `file`
+// ("<file>.<pid>.<n>.tmp") in processes that no longer run: a game killed
+// while saving. Those of running processes, and files not ours, stay.
+void removeStaleTemporaries(const std::string& file);
+
 }  // namespace wave

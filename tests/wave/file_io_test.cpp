@@ -9,6 +9,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "wave/wav_bytes.h"
 
@@ -104,6 +106,45 @@ TEST(WriteFileAtomicallyTest, PiecesFollowOneAnotherInTheNewFile) {
     wave::writeFileAtomically(target, {first, empty, second});
     EXPECT_EQ(readFile(target), bytesOf("head-tail"));
     EXPECT_EQ(entriesIn(folder.path()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The id of a process that has ended and been reaped.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(RemoveStaleTemporariesTest, OnlyThoseOfEndedProcessesGo) {
+    TempFolder folder;
+    const std::string dead = std::to_string(endedProcess());
+    const std::string alive = std::to_string(::getpid());
+    const std::pair<std::string, bool> files[] = {
+        {"szamok.wav." + dead + ".0.tmp", true},
+        {"szamok.wav." + dead + ".17.tmp", true},
+        {"szamok.wav." + alive + ".2.tmp", false},  // a save still under way
+        {"szamok.wav", false},
+        {"szamok.wav." + dead + ".x.tmp", false},
+        {"szamok.wav." + dead + ".tmp", false},
+        {"szamok.wav." + dead + ".0.tmp.keep", false},
+        {"other.wav." + dead + ".0.tmp", false},
+        {"xszamok.wav." + dead + ".0.tmp", false},
+    };
+    for (const auto& [name, gone] : files) writeFile(folder / name, bytesOf("x"));
+
+    wave::removeStaleTemporaries(folder / "szamok.wav");
+    for (const auto& [name, gone] : files)
+        EXPECT_EQ(std::filesystem::exists(folder / name), !gone) << name;
+}
+
+TEST(RemoveStaleTemporariesTest, AMissingFolderIsNothingToDo) {
+    TempFolder folder;
+    EXPECT_NO_THROW(wave::removeStaleTemporaries(folder / "no/such/szamok.wav"));
 }
 
 }  // namespace
