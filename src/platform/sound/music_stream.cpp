@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/sound/al_calls.h"
+
 namespace platform {
 namespace {
 
@@ -18,7 +20,7 @@ std::shared_ptr<StreamVoice> StreamVoice::create(AudioFile file, const Placement
     if (!source) return nullptr;
     applyPlacement(source.id(), placement);
     // Looping is done here, by reading the file again, so OpenAL must not repeat a buffer.
-    alSourcei(source.id(), AL_LOOPING, AL_FALSE);
+    alCalls([&] { alSourcei(source.id(), AL_LOOPING, AL_FALSE); });
     auto voice = std::shared_ptr<StreamVoice>(
         new StreamVoice(std::move(file), std::move(source), placement.spatial, looped, paused));
     for (AlBuffer& buffer : voice->buffers_) {
@@ -39,9 +41,9 @@ void StreamVoice::setIsPaused(bool paused) {
     paused_ = paused;
     if (!started_) return;
     const ALint state = source_.state();
-    if (paused && state == AL_PLAYING) alSourcePause(source_.id());
+    if (paused && state == AL_PLAYING) alCalls([&] { alSourcePause(source_.id()); });
     // A stream that ran dry is restarted by the streamer.
-    if (!paused && (state == AL_PAUSED || state == AL_INITIAL)) alSourcePlay(source_.id());
+    if (!paused && (state == AL_PAUSED || state == AL_INITIAL)) alCalls([&] { alSourcePlay(source_.id()); });
 }
 
 void StreamVoice::setPosition(vec3df position) {
@@ -81,23 +83,25 @@ bool StreamVoice::service() {
         begin();
         return !ended_;
     }
-    ALint processed = 0;
-    alGetSourcei(source_.id(), AL_BUFFERS_PROCESSED, &processed);
-    for (; processed > 0; --processed) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_.id(), 1, &buffer);
-        unqueued_.push_back(buffer);
-    }
+    alCalls([&] {
+        ALint processed = 0;
+        alGetSourcei(source_.id(), AL_BUFFERS_PROCESSED, &processed);
+        for (; processed > 0; --processed) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(source_.id(), 1, &buffer);
+            if (buffer != 0) unqueued_.push_back(buffer);
+        }
+    });
     while (!unqueued_.empty() && queueNext(unqueued_.back())) unqueued_.pop_back();
 
     ALint queued = 0;
-    alGetSourcei(source_.id(), AL_BUFFERS_QUEUED, &queued);
+    alCalls([&] { alGetSourcei(source_.id(), AL_BUFFERS_QUEUED, &queued); });
     if (source_.state() == AL_STOPPED) {
         if (queued == 0) {
             release();  // every buffer has been heard
             return false;
         }
-        if (!paused_) alSourcePlay(source_.id());  // it ran dry before this pass: go on
+        if (!paused_) alCalls([&] { alSourcePlay(source_.id()); });  // it ran dry before this pass: go on
     }
     return true;
 }
@@ -109,7 +113,7 @@ void StreamVoice::begin() {
         release();  // nothing could be decoded
         return;
     }
-    if (!paused_) alSourcePlay(source_.id());
+    if (!paused_) alCalls([&] { alSourcePlay(source_.id()); });
 }
 
 // Decodes the next stretch into `buffer` and queues it; false at the end.
@@ -130,8 +134,7 @@ bool StreamVoice::queueNext(ALuint buffer) {
         atEnd_ = true;
         return false;
     }
-    alSourceQueueBuffers(source_.id(), 1, &buffer);
-    return true;
+    return alCalls([&] { alSourceQueueBuffers(source_.id(), 1, &buffer); }) == AL_NO_ERROR;
 }
 
 void StreamVoice::release() {

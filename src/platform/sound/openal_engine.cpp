@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/sound/al_calls.h"
+
 namespace platform {
 namespace {
 
@@ -12,19 +14,19 @@ public:
         : buffer_(std::move(buffer)), source_(std::move(source)), spatial_(spatial) {}
 
     bool start(const Placement& placement, bool looped, bool paused) {
-        alGetError();
         applyPlacement(source_.id(), placement);
-        alSourcei(source_.id(), AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
-        alSourcei(source_.id(), AL_BUFFER, static_cast<ALint>(buffer_->id()));
-        if (!paused) alSourcePlay(source_.id());
-        return alGetError() == AL_NO_ERROR;
+        return alCalls([&] {
+                   alSourcei(source_.id(), AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
+                   alSourcei(source_.id(), AL_BUFFER, static_cast<ALint>(buffer_->id()));
+                   if (!paused) alSourcePlay(source_.id());
+               }) == AL_NO_ERROR;
     }
 
     void setIsPaused(bool paused) override {
         const ALint state = source_.state();
-        if (paused && state == AL_PLAYING) alSourcePause(source_.id());
+        if (paused && state == AL_PLAYING) alCalls([&] { alSourcePause(source_.id()); });
         // Playing a source that already plays would start it over.
-        if (!paused && (state == AL_PAUSED || state == AL_INITIAL)) alSourcePlay(source_.id());
+        if (!paused && (state == AL_PAUSED || state == AL_INITIAL)) alCalls([&] { alSourcePlay(source_.id()); });
     }
     void setPosition(vec3df position) override {
         if (spatial_ && source_) moveSource(source_.id(), position);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/sound/al_calls.h"
 #include "platform/sound/audio_file.h"
 
 namespace platform {
@@ -26,17 +27,21 @@ double WavePlayer::start(const std::string& file) {
         if (!source_) return 0;
         applyPlacement(source_.id(), Placement{});
     }
-    alSourceStop(source_.id());
-    alSourcei(source_.id(), AL_BUFFER, 0);
+    alCalls([&] {
+        alSourceStop(source_.id());
+        alSourcei(source_.id(), AL_BUFFER, 0);
+    });
     buffer_.reset();
 
     const std::optional<PcmAudio> pcm = decodeFile(file, Layout::asRecorded);
     if (!pcm) return 0;
     AlBuffer buffer = AlBuffer::create();
     if (!buffer.fill(pcm->samples, pcm->channels, pcm->sampleRate)) return 0;
-    alSourcei(source_.id(), AL_BUFFER, static_cast<ALint>(buffer.id()));
+    alCalls([&] {
+        alSourcei(source_.id(), AL_BUFFER, static_cast<ALint>(buffer.id()));
+        alSourcePlay(source_.id());
+    });
     buffer_ = std::move(buffer);
-    alSourcePlay(source_.id());
     return pcm->seconds();
 }
 
