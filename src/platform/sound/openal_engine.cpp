@@ -86,7 +86,7 @@ std::vector<unsigned> OpenAlEngine::sourceIds() {
 Sound* OpenAlEngine::play(const std::string& file, const Placement& placement, bool looped,
                           bool paused, bool track) {
     reclaimEnded();
-    std::shared_ptr<Voice> voice = startVoice(file, placement, looped, paused);
+    std::shared_ptr<Voice> voice = startVoice(file, placement, looped, paused, track);
     if (!voice) return nullptr;
     if (!track) {
         untracked_.push_back(std::move(voice));
@@ -98,7 +98,7 @@ Sound* OpenAlEngine::play(const std::string& file, const Placement& placement, b
 
 std::shared_ptr<Voice> OpenAlEngine::startVoice(const std::string& file,
                                                 const Placement& placement, bool looped,
-                                                bool paused) {
+                                                bool paused, bool track) {
     const std::optional<FileStamp> stamp = stampOf(file);
     if (!stamp) return nullptr;
     const Layout layout = placement.spatial ? Layout::mono : Layout::asRecorded;
@@ -110,7 +110,7 @@ std::shared_ptr<Voice> OpenAlEngine::startVoice(const std::string& file,
         return stream;
     }
     if (!buffer) return nullptr;
-    AlSource source = AlSource::create();
+    AlSource source = track ? AlSource::create() : oneShotSource();
     if (!source) return nullptr;
     auto voice = std::make_shared<BufferVoice>(std::move(buffer), std::move(source),
                                                placement.spatial);
@@ -138,6 +138,19 @@ std::shared_ptr<const AlBuffer> OpenAlEngine::decodedBuffer(const std::string& f
     auto shared = std::make_shared<const AlBuffer>(std::move(buffer));
     cache_.store(file, layout, stamp, shared);
     return shared;
+}
+
+// A source for an effect the game does not track. When only the reserve is
+// left, this engine's oldest one-shot gives its source up: in a burst the
+// newest shot matters more than the first.
+AlSource OpenAlEngine::oneShotSource() {
+    AlSource source = AlSource::create(SourceUse::oneShot);
+    if (!source && !untracked_.empty()) {
+        untracked_.front()->stop();
+        untracked_.erase(untracked_.begin());
+        source = AlSource::create(SourceUse::oneShot);
+    }
+    return source;
 }
 
 // Gives back the sources of sounds that have ended, so a long game never runs

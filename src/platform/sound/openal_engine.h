@@ -39,7 +39,8 @@ private:
     Sound* play(const std::string& file, const Placement& placement, bool looped, bool paused,
                 bool track);
     std::shared_ptr<Voice> startVoice(const std::string& file, const Placement& placement,
-                                      bool looped, bool paused);
+                                      bool looped, bool paused, bool track);
+    AlSource oneShotSource();
     std::shared_ptr<const AlBuffer> decodedBuffer(const std::string& file, Layout layout,
                                                   const FileStamp& stamp,
                                                   std::optional<AudioFile>& longFile);

@@ -1,16 +1,39 @@
 #include "platform/sound/openal_objects.h"
 
+#include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <atomic>
 #include <limits>
+#include <mutex>
 
 #include "platform/sound/al_calls.h"
 
 namespace platform {
 
-AlSource AlSource::create() {
+namespace {
+
+// Sources alive now, on whatever device is current.
+std::atomic<int> liveSources{0};
+
+// How many sources the current context's device gives, mono and stereo together.
+int deviceSources() {
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    if (device == nullptr) return 0;
+    ALCint mono = 0, stereo = 0;
+    alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+    alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+    return mono + stereo;
+}
+
+}  // namespace
+
+AlSource AlSource::create(SourceUse use) {
     AlSource source;
+    std::lock_guard lock(alMutex());  // the count and the generation as one step
+    if (use == SourceUse::oneShot && liveSources >= deviceSources() - kReservedSources) return source;
     if (alCalls([&] { alGenSources(1, &source.id_); }) != AL_NO_ERROR) source.id_ = 0;
+    if (source.id_ != 0) ++liveSources;
     return source;
 }
 
@@ -36,6 +59,7 @@ void AlSource::reset() {
         alSourcei(id_, AL_BUFFER, 0);  // also unqueues a stream's buffers
         alDeleteSources(1, &id_);
     });
+    --liveSources;
     id_ = 0;
 }
 

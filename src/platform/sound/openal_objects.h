@@ -14,11 +14,19 @@ namespace platform {
 // Hands 16-bit PCM of one or two channels to a buffer; false when OpenAL refused it.
 bool bufferPcm(ALuint buffer, std::span<const std::int16_t> samples, int channels, int sampleRate);
 
+// What a source is for. The device has a few hundred sources; one-shots
+// (effects the game does not track) may not take the last kReservedSources,
+// which are kept for tracked sounds, streams and the WAV player.
+enum class SourceUse { kept, oneShot };
+inline constexpr int kReservedSources = 16;
+
 // A source name; deleted (and so silenced) with its owner.
 class AlSource {
 public:
     AlSource() = default;
-    static AlSource create();  // empty when the device has no source left
+    // Empty when the device has no source left, or for a one-shot when only
+    // the reserve is left.
+    static AlSource create(SourceUse use = SourceUse::kept);
     ~AlSource() { reset(); }
     AlSource(AlSource&& other) noexcept : id_(other.id_) { other.id_ = 0; }
     AlSource& operator=(AlSource&& other) noexcept;
