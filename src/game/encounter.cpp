@@ -16,13 +16,16 @@ constexpr int kSides = 3;
 constexpr int kFacings = 4;    // facing 3 never matches a side
 constexpr int kStartFacing = 1;
 
-// Where the monster is heard, by d = (side - facing) mod 4: ahead when faced
-// (where the radar sounds too), then to the right, behind and to the left.
+// Where the monster is heard, by d = (side - facing) mod 4, on a circle round
+// the player at ear height: ahead when faced (where the radar sounds too),
+// then to the right, behind and to the left. A Right turn brings a monster on
+// the right to the front; the first placement (facing 1) puts side 0 on the
+// left, side 1 ahead and side 2 on the right.
 constexpr vec3df kMonsterPosition[kFacings] = {
-    {0.0f, 2.0f, 0.0f},
-    {0.0f, 0.0f, -2.0f},
-    {0.0f, -2.0f, 0.0f},
     {0.0f, 0.0f, 2.0f},
+    {2.0f, 0.0f, 0.0f},
+    {0.0f, 0.0f, -2.0f},
+    {-2.0f, 0.0f, 0.0f},
 };
 
 int facingDifference(int szornyhely, int emberall) { return ((szornyhely - emberall) % kFacings + kFacings) % kFacings; }

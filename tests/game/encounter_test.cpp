@@ -46,9 +46,9 @@ struct Heard {
 
 // By side, then facing 0..3: where the monster is heard and whether the radar plays.
 const Heard kFacingTable[3][4] = {
-    {{"0,2,0", true}, {"0,0,2", false}, {"0,-2,0", false}, {"0,0,-2", false}},
-    {{"0,0,-2", false}, {"0,2,0", true}, {"0,0,2", false}, {"0,-2,0", false}},
-    {{"0,-2,0", false}, {"0,0,-2", false}, {"0,2,0", true}, {"0,0,2", false}},
+    {{"0,0,2", true}, {"-2,0,0", false}, {"0,0,-2", false}, {"2,0,0", false}},
+    {{"2,0,0", false}, {"0,0,2", true}, {"-2,0,0", false}, {"0,0,-2", false}},
+    {{"0,0,-2", false}, {"2,0,0", false}, {"0,0,2", true}, {"-2,0,0", false}},
 };
 
 struct TurnCase {
@@ -93,7 +93,7 @@ TEST_F(Encounter, BothSoundsStartAtTheOriginOnTheMonsterEngine) {
     const TraceLog log = encounterLog();
     EXPECT_TRUE(log.inOrder({"play3D szornymotor hangok/szorny.wav 0,0,0 looped=1 paused=0 tracked=1 #1",
                              "play3D szornymotor hangok/radar.wav 0,0,0 looped=1 paused=1 tracked=1 #2",
-                             "setPosition #1 0,0,2"}))
+                             "setPosition #1 -2,0,0"}))
         << log;
 }
 
