@@ -41,6 +41,21 @@ struct Mix {
         return 10 * std::log10((std::pow(10, rmsDb(0, fromMs, toMs) / 10) +
                                 std::pow(10, rmsDb(1, fromMs, toMs) / 10)) / 2);
     }
+    // How bright a stretch sounds: the level of its sample-to-sample change
+    // (a rising 6 dB per octave) over its plain level, in dB, both channels.
+    // Sounds from behind lose their highs through HRTF and read lower.
+    double brightnessDb(double fromMs, double toMs) const {
+        const long from = std::max(1L, frameAt(fromMs));
+        const long to = std::min(frames(), frameAt(toMs));
+        double plain = 1e-20, changes = 1e-20;
+        for (long f = from; f < to; ++f)
+            for (int c = 0; c < channels; ++c) {
+                plain += double(at(f, c)) * at(f, c);
+                const double change = double(at(f, c)) - at(f - 1, c);
+                changes += change * change;
+            }
+        return 10 * std::log10(changes / plain);
+    }
     // The largest sample of either channel over the stretch, in dBFS.
     double peakDb(double fromMs = 0, double toMs = 1e12) const {
         const long from = std::max(0L, frameAt(fromMs));
