@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Case {
     std::vector<int> codes;          // what getch returns, in order
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 const std::vector<Case> kCases = {
     // Plain keys, Enter, bytes of UTF-8 letters.
     {"PlainLetters", {"pEtg"}, {112, 69, 116, 103}},
@@ -25,6 +28,9 @@ const std::vector<Case> kCases = {
     {"LineFeedIsEnter", {"\n"}, {13}},
     {"CarriageReturnLineFeedIsOneEnter", {"\r\n\r"}, {13, 13}},
     {"TwoLineFeedsAreTwoEnters", {"\n\n"}, {13, 13}},
+    {"CarriageReturnThenLineFeedInTheNextReadIsOneEnter", {"\r", "\n"}, {13}},
+    {"LineFeedAfterAPauseIsAKeyOfItsOwn", {"\r", kPause, "\n"}, {13, 13}},
+    {"LineFeedAfterAPauseAndASecondPairIsTwoKeys", {"\r", kPause, "\n\r\n"}, {13, 13, 13}},
     {"Utf8BytesPassThrough", {"\xc3\xb6"}, {0xc3, 0xb6}},
     {"DelAndControlBytesPassThrough", {"\x7f\x04"}, {127, 4}},
 
@@ -53,10 +59,17 @@ const std::vector<Case> kCases = {
     {"F6toF10", {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"}, {0, 64, 0, 65, 0, 66, 0, 67, 0, 68}},
     {"F1toF5LinuxConsole", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
 
+    // The numeric keypad in application mode: the plain keys printed on it.
+    {"KeypadDigits", {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy"},
+     {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+    {"KeypadEnterIsEnter", {"\x1bOM"}, {13}},
+    {"KeypadOperators", {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOX\x1bOl"}, {'+', '-', '*', '/', '.', '=', ','}},
+    {"KeypadDigitBetweenKeys", {"a\x1bOqb"}, {97, 49, 98}},
+
     // Unknown sequences are swallowed whole, the keys around them kept.
     {"UnknownCsiSwallowed", {"a\x1b[Zb"}, {97, 98}},
     {"F11AndF12Swallowed", {"\x1b[23~\x1b[24~x"}, {120}},
-    {"UnknownSs3Swallowed", {"\x1bOjx"}, {120}},
+    {"UnknownSs3Swallowed", {"\x1bOZx"}, {120}},
     {"HugeParameterSwallowed", {"\x1b[99999999999999999999;3~q"}, {113}},
     {"PasteBracketsSwallowedTextKept", {"\x1b[200~ab\x1b[201~"}, {97, 98}},
     {"UnknownLinuxConsoleSwallowed", {"\x1b[[Zq"}, {113}},

@@ -55,7 +55,8 @@ void KeyDecoder::feed(unsigned char byte) {
 }
 
 void KeyDecoder::ground(unsigned char byte) {
-    // A "\r\n" pair (a script written on another system) is one Enter.
+    // A "\r\n" pair (a script written on another system) is one Enter, when
+    // the LF comes with the CR; after a pause it is a key of its own (Ctrl+J).
     bool afterCarriageReturn = lastWasCarriageReturn_;
     lastWasCarriageReturn_ = byte == '\r';
     if (byte == '\n' && afterCarriageReturn) return;
@@ -117,7 +118,29 @@ void KeyDecoder::finishCsi(unsigned char final) {
         arrowOrHomeEnd(final);  // anything else is a key the game does not know: swallowed
 }
 
-void KeyDecoder::finishSs3(unsigned char final) { arrowOrHomeEnd(final); }
+void KeyDecoder::finishSs3(unsigned char final) {
+    if (!arrowOrHomeEnd(final)) keypadKey(final);
+}
+
+// The numeric keypad in application mode (left on by `ESC =`): its keys are
+// the plain keys printed on them.
+bool KeyDecoder::keypadKey(unsigned char final) {
+    if (final >= 'p' && final <= 'y') {
+        emit('0' + (final - 'p'));
+        return true;
+    }
+    switch (final) {
+    case 'M': emit(kEnter); return true;
+    case 'k': emit('+'); return true;
+    case 'm': emit('-'); return true;
+    case 'j': emit('*'); return true;
+    case 'o': emit('/'); return true;
+    case 'n': emit('.'); return true;
+    case 'l': emit(','); return true;  // the vt220 keypad's comma
+    case 'X': emit('='); return true;
+    default: return false;
+    }
+}
 
 // ESC [ <n> ~, the vt220 form of the editing and function keys.
 void KeyDecoder::finishTilde() {
@@ -139,6 +162,7 @@ void KeyDecoder::finishTilde() {
 }
 
 void KeyDecoder::timeout() {
+    lastWasCarriageReturn_ = false;
     bool justIntroducer = !sequenceHasBytes_;
     State unfinished = state_;
     state_ = State::ground;

@@ -20,7 +20,8 @@ public:
     // One byte as it came from the input.
     void feed(unsigned char byte);
     void feed(std::string_view bytes);
-    // The short wait passed and no byte came: an Esc on its own is the Esc key.
+    // The short wait passed and no byte came: an Esc on its own is the Esc
+    // key, and an LF still to come no longer pairs with the CR before it.
     void timeout();
 
     // True while a started escape sequence waits for more bytes (or the timeout).
@@ -44,6 +45,7 @@ private:
     void finishSs3(unsigned char final);
     void finishTilde();
     bool arrowOrHomeEnd(unsigned char final);
+    bool keypadKey(unsigned char final);
     void emit(int code) { codes_.push_back(code); }
     void emit(int prefix, int scanCode) {
         codes_.push_back(prefix);
