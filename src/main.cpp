@@ -13,6 +13,7 @@
 #include "app/user_dirs.h"
 #include "game/game.h"
 #include "platform/system_platform.h"
+#include "platform/terminal/standard_streams.h"
 #include "platform/trace.h"
 
 namespace {
@@ -50,6 +51,7 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::prepareStandardStreams();  // before anything opens a file
     const auto environment = app::processEnvironment();
     const app::Options fromFile = app::loadConfig(app::configFile(app::configHome(environment)), std::cerr);
     const app::ParsedOptions parsed = app::parseOptions(argc, argv, fromFile);

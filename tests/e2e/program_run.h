@@ -56,6 +56,9 @@ struct Launch {
     bool nullSoundOutput = true;         // ALSOFT_DRIVERS=null; false leaves it unset
     bool inputFromPipe = false;          // standard input from a pipe instead of the terminal
     bool outputToPipe = false;           // standard output to a pipe instead of the terminal
+    bool outputReaderLeaves = false;     // with outputToPipe: the pipe's reader goes after its first byte
+    bool inputClosed = false;            // started with standard input closed (`<&-`)
+    bool traced = true;                  // VAKSOTET_TRACE set to the run's trace file
 };
 
 // 109 arguments make the argument count 110, the restart marker that skips the start jingle.
@@ -88,6 +91,7 @@ public:
         cloexec(slave_);
         if (launch.inputFromPipe) input_ = pipeFor(stdinPipe_, 1);
         if (launch.outputToPipe) pipeFor(stdoutPipe_, 0);
+        outputReaderLeaves_ = launch.outputToPipe && launch.outputReaderLeaves;
         modesAtStart_ = terminalModes();
         trace_ = std::make_unique<TraceReader>(traceFile());
         start(launch);
@@ -211,7 +215,7 @@ public:
     // The trace, the screen and the state of the process, for a failure message.
     std::string report() {
         std::string text = "trace:\n" + trace_->dump() + "screen: \"" + printable(screen()) + "\"\n";
-        if (stdoutPipe_[0] >= 0) text += "standard output: \"" + printable(pipedOutput()) + "\"\n";
+        if (!pipedOutput().empty()) text += "standard output: \"" + printable(pipedOutput()) + "\"\n";
         running();
         if (!status_)
             text += "still running\n";
@@ -270,7 +274,7 @@ private:
             envStrings.emplace_back(variable);
         }
         if (launch.nullSoundOutput) envStrings.emplace_back("ALSOFT_DRIVERS=null");
-        envStrings.push_back("VAKSOTET_TRACE=" + traceFile().string());
+        if (launch.traced) envStrings.push_back("VAKSOTET_TRACE=" + traceFile().string());
         std::vector<char*> argv = pointers(argStrings);
         std::vector<char*> envp = pointers(envStrings);
         const int in = launch.inputFromPipe ? stdinPipe_[0] : slave_;
@@ -290,6 +294,7 @@ private:
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(slave_, 2);
+            if (launch.inputClosed) ::close(0);
             if (::chdir(dir) != 0) ::_exit(126);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
@@ -328,11 +333,18 @@ private:
                 std::this_thread::sleep_for(Millis(20));  // a terminal hung up: nothing more will come
             }
             if (fds[1].revents & (POLLIN | POLLHUP)) {
-                ssize_t count = ::read(stdoutPipe_[0], buffer, sizeof buffer);
+                ssize_t count = ::read(stdoutPipe_[0], buffer, outputReaderLeaves_ ? 1 : sizeof buffer);
                 if (count > 0)
                     append(piped_, buffer, count);
                 else if (count == 0)
                     pipeOpen = false;
+                if (count > 0 && outputReaderLeaves_) {
+                    // As `| head -c 1` does: the program's later writes find no reader.
+                    std::lock_guard lock(mutex_);
+                    ::close(stdoutPipe_[0]);
+                    stdoutPipe_[0] = -1;
+                    pipeOpen = false;
+                }
             }
             {
                 std::lock_guard lock(mutex_);
@@ -364,6 +376,7 @@ private:
     int stdinPipe_[2] = {-1, -1};
     int stdoutPipe_[2] = {-1, -1};
     int input_ = -1;
+    bool outputReaderLeaves_ = false;
     termios modesAtStart_{};
     pid_t pid_ = -1;
     std::optional<int> status_;

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -194,6 +197,85 @@ TEST(Terminal, CtrlZGivesTheSettingsBackAndFgTakesRawModeAgain) {
     EXPECT_TRUE(sameSettings(pty.settings(), before));
 }
 
+// A shell with job control, in a child process: the pty is its controlling
+// terminal; it runs a game holding raw mode as its foreground job, stops it
+// with Ctrl+Z, takes the terminal back and then kills the stopped job as
+// `kill %1` does (TERM, then CONT). What became of the job comes back.
+struct KilledStoppedJob {
+    int stoppedBy = 0;   // the signal that stopped the job at Ctrl+Z
+    bool wasRaw = false;  // raw mode was on while the job ran
+    int status = -1;     // the job's wait status after the kill; -1: none within the wait
+};
+
+KilledStoppedJob killAStoppedJob(const Pty& pty) {
+    int report[2];
+    if (pipe(report) != 0) throw std::runtime_error("pipe failed");
+    pid_t shell = fork();
+    if (shell == 0) {
+        KilledStoppedJob job;
+        setsid();
+        ioctl(pty.slave, TIOCSCTTY, 0);
+        signal(SIGTTOU, SIG_IGN);  // as a shell does, to hand the terminal around
+        int go[2], ready[2];
+        if (pipe(go) != 0 || pipe(ready) != 0) _exit(1);
+        pid_t game = fork();
+        if (game == 0) {
+            signal(SIGTTOU, SIG_DFL);  // a shell's job gets the usual actions
+            setpgid(0, 0);
+            char byte;
+            (void)!::read(go[0], &byte, 1);  // in the foreground now
+            Terminal terminal(pty.slave, pty.slave);
+            (void)!::write(ready[1], "r", 1);
+            for (;;) pause();
+        }
+        setpgid(game, game);
+        tcsetpgrp(pty.slave, game);
+        (void)!::write(go[1], "g", 1);
+        char byte;
+        pollfd request{ready[0], POLLIN, 0};
+        if (::poll(&request, 1, 5000) > 0 && ::read(ready[0], &byte, 1) == 1) {
+            termios now{};
+            tcgetattr(pty.slave, &now);
+            job.wasRaw = isRawMode(now);
+            kill(game, SIGTSTP);
+            int status = 0;
+            waitpid(game, &status, WUNTRACED);
+            if (WIFSTOPPED(status)) job.stoppedBy = WSTOPSIG(status);
+            tcsetpgrp(pty.slave, getpgrp());
+            kill(game, SIGTERM);
+            kill(game, SIGCONT);
+            for (int i = 0; i < 500 && job.status == -1; ++i) {
+                if (waitpid(game, &status, WUNTRACED | WNOHANG) == game) job.status = status;
+                else usleep(10000);
+            }
+        }
+        kill(game, SIGKILL);
+        waitpid(game, nullptr, 0);
+        (void)!::write(report[1], &job, sizeof job);
+        _exit(0);
+    }
+    close(report[1]);
+    KilledStoppedJob job;
+    pollfd request{report[0], POLLIN, 0};
+    if (::poll(&request, 1, 15000) > 0 && ::read(report[0], &job, sizeof job) != sizeof job) job = {};
+    close(report[0]);
+    kill(shell, SIGKILL);
+    waitpid(shell, nullptr, 0);
+    return job;
+}
+
+TEST(Terminal, AStoppedGameThatIsKilledEndsByTheSignalAndLeavesTheTerminalAsFound) {
+    Pty pty;
+    termios before = pty.settings();
+    KilledStoppedJob job = killAStoppedJob(pty);
+    EXPECT_TRUE(job.wasRaw);
+    EXPECT_EQ(job.stoppedBy, SIGTSTP);
+    EXPECT_TRUE(WIFSIGNALED(job.status) && WTERMSIG(job.status) == SIGTERM)
+        << "status " << job.status << (WIFSTOPPED(job.status) ? ": stopped again by signal " : ": ")
+        << (WIFSTOPPED(job.status) ? WSTOPSIG(job.status) : 0);
+    EXPECT_TRUE(sameSettings(pty.settings(), before));
+}
+
 TEST(Terminal, KeysAreReadWithoutEchoAndTranslated) {
     Pty pty;
     Terminal terminal(pty.slave, pty.slave);
@@ -216,6 +298,134 @@ TEST(Terminal, LoneEscIsAKeyOnceTheWaitHasPassed) {
     pty.type("\x1b");
     EXPECT_TRUE(eventually([&] { return terminal.kbhit(); }));
     EXPECT_EQ(terminal.getch(), 27);
+}
+
+// Codes as a polling game takes them: one key per pass, a pass every millisecond
+// or so, so that the short Esc wait has long run out when a read's last byte is reached.
+std::vector<int> takeSlowly(Terminal& terminal, std::size_t count) {
+    std::vector<int> codes;
+    for (int pass = 0; codes.size() < count && pass < 20000; ++pass) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!terminal.kbhit()) continue;
+        codes.push_back(terminal.getch());
+        if (codes.back() == 224 || codes.back() == 0) codes.push_back(terminal.getch());
+    }
+    return codes;
+}
+
+std::vector<int> rightArrows(int count) {
+    std::vector<int> codes;
+    for (int i = 0; i < count; ++i) codes.insert(codes.end(), {224, 77});
+    return codes;
+}
+
+std::string rightArrowBytes(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += "\x1b[C";
+    return bytes;
+}
+
+TEST(Terminal, ABurstOfArrowsArrivesWhole) {
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    pty.type(rightArrowBytes(200));
+    EXPECT_EQ(takeSlowly(terminal, 400), rightArrows(200));
+}
+
+// The burst is cut right after an Esc by the read that took its first part;
+// its rest waits in the input while the game takes its time over the first.
+TEST(Terminal, ASequenceCutByAReadIsFinishedByTheNextRead) {
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    std::string burst = rightArrowBytes(200);
+    const std::size_t cut = 85 * 3 + 1;
+    pty.type(burst.substr(0, cut));
+    ASSERT_TRUE(eventually([&] { return terminal.kbhit(); }));
+    pty.type(burst.substr(cut));
+    EXPECT_EQ(takeSlowly(terminal, 400), rightArrows(200));
+}
+
+TEST(Terminal, LineFeedPairsWithACarriageReturnOnlyWhenItComesWithIt) {
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    pty.type("\r\n");
+    EXPECT_EQ(terminal.getch(), 13);
+    pty.type("\r");
+    EXPECT_EQ(terminal.getch(), 13);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pty.type("\n");  // Ctrl+J, long after
+    ASSERT_TRUE(eventually([&] { return terminal.kbhit(); }));
+    EXPECT_EQ(terminal.getch(), 13);
+    pty.type("\r");
+    pty.type("\n");  // written apart, but there together before the game looks
+    EXPECT_EQ(terminal.getch(), 13);
+    pty.type("q");
+    EXPECT_EQ(terminal.getch(), 'q');
+}
+
+// Types `late` if the word has not been read within a few seconds, so that a
+// failure cannot hang the test; `fired` tells whether it had to.
+struct Watchdog {
+    std::atomic<bool> done{false};
+    std::atomic<bool> fired{false};
+    std::thread thread;
+    Watchdog(const Pty& pty, std::string late) {
+        thread = std::thread([this, &pty, late] {
+            for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done) return;
+            fired = true;
+            pty.type(late);
+        });
+    }
+    ~Watchdog() {
+        done = true;
+        thread.join();
+    }
+};
+
+TEST(Terminal, ACodeTypedAheadWithItsEnterIsTheWord) {
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    pty.type("\x1bOP\x1b[3~|pipacsok|\rq");  // F1, Delete, the code and Enter at once, then a key
+    EXPECT_EQ(terminal.getch(), 0);
+    EXPECT_EQ(terminal.getch(), 59);
+    EXPECT_EQ(terminal.getch(), 224);
+    EXPECT_EQ(terminal.getch(), 83);
+    std::optional<std::string> word;
+    {
+        Watchdog watchdog(pty, "late\n");
+        word = terminal.readWord();
+        watchdog.done = true;
+        EXPECT_FALSE(watchdog.fired) << "the Enter typed ahead did not end the word's line";
+    }
+    EXPECT_EQ(word, "|pipacsok|");
+    EXPECT_TRUE(isRawMode(pty.settings()));
+    ASSERT_TRUE(eventually([&] { return terminal.kbhit(); })) << "the key after the word's line is kept";
+    EXPECT_EQ(terminal.getch(), 'q');
+}
+
+// The code came after Delete was read but before the terminal was switched
+// to echo a word: it still waits in the terminal, typed without echo.
+TEST(Terminal, ACodeWaitingInTheTerminalWithItsEnterIsTheWord) {
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    pty.type("\x1b[3~");
+    EXPECT_EQ(terminal.getch(), 224);
+    EXPECT_EQ(terminal.getch(), 83);
+    const std::string code = "|bonuszvit|\r";
+    pty.type(code);
+    ASSERT_TRUE(eventually([&] {
+        int waiting = 0;
+        return ::ioctl(pty.slave, FIONREAD, &waiting) == 0 && waiting == int(code.size());
+    }));
+    std::optional<std::string> word;
+    {
+        Watchdog watchdog(pty, "late\n");
+        word = terminal.readWord();
+        watchdog.done = true;
+        EXPECT_FALSE(watchdog.fired) << "the Enter typed ahead did not end the word's line";
+    }
+    EXPECT_EQ(word, "|bonuszvit|");
 }
 
 TEST(Terminal, OutputReachesTheScreenWholeAndInUtf8) {
@@ -267,7 +477,7 @@ TEST(TerminalOnAPipe, ClosedPipeMakesGetchThrowInputClosedEveryTime) {
     EXPECT_EQ(terminal.getch(), 80);
     EXPECT_EQ(terminal.getch(), 27);  // an Esc at the very end is the Esc key
     EXPECT_THROW(terminal.getch(), InputClosed);
-    EXPECT_FALSE(terminal.kbhit());
+    EXPECT_THROW(terminal.kbhit(), InputClosed);
     EXPECT_THROW(terminal.getch(), InputClosed);
     EXPECT_EQ(terminal.readWord(), std::nullopt);
 }
@@ -278,7 +488,35 @@ TEST(TerminalOnAPipe, KbhitSeesKeysWithoutTakingThem) {
     EXPECT_TRUE(terminal.kbhit());
     EXPECT_TRUE(terminal.kbhit());
     EXPECT_EQ(terminal.getch(), 'k');
+}
+
+// A polling loop after the end of input would wait for a key it can never
+// get: kbhit ends it as getch does, once every key read has been taken.
+TEST(TerminalOnAPipe, KbhitEndsThePollingOnceTheKeysReadAreTaken) {
+    PipeInput input("a\x1b[Cb\x1b");
+    Terminal terminal(input.ends[0], STDOUT_FILENO);
+    std::vector<int> codes;
+    auto pollLikeATimedLoop = [&] {
+        for (int pass = 0; pass < 1000; ++pass)
+            if (terminal.kbhit()) codes.push_back(terminal.getch());
+    };
+    EXPECT_THROW(pollLikeATimedLoop(), InputClosed);
+    EXPECT_EQ(codes, (std::vector<int>{'a', 224, 77, 'b', 27}));
+    EXPECT_THROW(terminal.kbhit(), InputClosed);
+}
+
+TEST(TerminalOnAPipe, KbhitWaitsWhileTheInputIsOpen) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    Terminal terminal(ends[0], STDOUT_FILENO);
     EXPECT_FALSE(terminal.kbhit());
+    ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    EXPECT_TRUE(eventually([&] { return terminal.kbhit(); }));
+    EXPECT_EQ(terminal.getch(), 'x');
+    EXPECT_FALSE(terminal.kbhit());
+    close(ends[1]);
+    EXPECT_THROW(terminal.kbhit(), InputClosed);
+    close(ends[0]);
 }
 
 TEST(TerminalOnAPipe, WordsAreReadLikeAStreamAndKeysFollowTheirLine) {
@@ -298,7 +536,7 @@ TEST(TerminalOnAPipe, WordsAreReadLikeAStreamAndKeysFollowTheirLine) {
 TEST(TerminalOnAPipe, NoInputAtAllIsTheEndOfInput) {
     int devNull = open("/dev/null", O_RDONLY);
     Terminal terminal(devNull, STDOUT_FILENO);
-    EXPECT_FALSE(terminal.kbhit());
+    EXPECT_THROW(terminal.kbhit(), InputClosed);
     EXPECT_THROW(terminal.getch(), InputClosed);
     close(devNull);
     Terminal closedInput(devNull, STDOUT_FILENO);  // not even an open descriptor

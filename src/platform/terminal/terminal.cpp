@@ -20,7 +20,7 @@ namespace {
 //
 // Signal handlers can only reach globals, so the settings live here, one set
 // per process. Everything a handler calls (tcsetattr, tcgetpgrp, getpgrp,
-// sigaction, raise) is async-signal-safe.
+// sigaction, sigprocmask, raise) is async-signal-safe.
 
 enum Mode : int { kRawMode = 0, kWordMode = 1 };
 
@@ -28,31 +28,50 @@ struct SavedTerminal {
     int fd = -1;
     termios original{};  // as the game found it: given back on every way out
     termios modes[2]{};  // kRawMode: keys; kWordMode: the code word, with echo
-    volatile sig_atomic_t changed = 0;  // the terminal carries one of our modes
+    volatile sig_atomic_t changed = 0;  // a Terminal holds the terminal: our modes are wanted on it
+    volatile sig_atomic_t applied = 0;  // the terminal carries one of our modes now
     volatile sig_atomic_t mode = kRawMode;
 };
 
 SavedTerminal saved;
-
-// Restores what the game found. Unread keys are dropped, so they don't reach the shell.
-void giveBack(int when) {
-    if (saved.changed) tcsetattr(saved.fd, when, &saved.original);
-}
 
 bool inBackground() {
     pid_t foreground = tcgetpgrp(saved.fd);
     return foreground != -1 && foreground != getpgrp();
 }
 
+// Restores what the game found. Unread keys are dropped, so they don't reach
+// the shell. A terminal that carries the game's settings no more (given back
+// at Ctrl+Z, the shell's since) is left alone; one that still carries them
+// while the game is in the background is restored without the SIGTTOU that
+// would stop the game on its way out.
+void giveBack(int when) {
+    if (!saved.applied) return;
+    if (inBackground()) {
+        sigset_t ttou, previous;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, &previous);
+        tcsetattr(saved.fd, TCSANOW, &saved.original);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+    } else {
+        tcsetattr(saved.fd, when, &saved.original);
+    }
+    saved.applied = 0;
+}
+
 // Puts our current mode (back) on the terminal. From the background this
 // would stop the game, so it waits for the SIGCONT of `fg`.
 void takeOver() {
-    if (!inBackground()) tcsetattr(saved.fd, TCSANOW, &saved.modes[saved.mode]);
+    if (inBackground()) return;
+    tcsetattr(saved.fd, TCSANOW, &saved.modes[saved.mode]);
+    saved.applied = 1;
 }
 
 void setMode(Mode mode) {
     saved.mode = mode;
     tcsetattr(saved.fd, TCSANOW, &saved.modes[mode]);
+    saved.applied = 1;
 }
 
 void restoreAtExit() {
@@ -217,6 +236,18 @@ std::optional<std::string> takeWord(std::string& text) {
     return word;
 }
 
+// The first line of `text` through its end: "\n", "\r" or "\r\n". Keys typed
+// ahead in raw mode keep their Enter as "\r"; so does a script from another system.
+std::optional<std::string> takeLine(std::string& text) {
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string::npos) return std::nullopt;
+    std::size_t length = end + 1;
+    if (text[end] == '\r' && length < text.size() && text[length] == '\n') ++length;
+    std::string line = text.substr(0, length);
+    text.erase(0, length);
+    return line;
+}
+
 }  // namespace
 
 Terminal::Terminal(int input, int output) : input_(input), output_(output) { raw_ = enterRawMode(input_); }
@@ -227,7 +258,9 @@ Terminal::~Terminal() {
 
 bool Terminal::kbhit() {
     pump(0);
-    return decoder_.hasCode();
+    if (decoder_.hasCode()) return true;
+    if (inputEnded()) throw InputClosed();
+    return false;
 }
 
 bool Terminal::awaitKey(std::int64_t deadline) {
@@ -251,28 +284,37 @@ int Terminal::getch() {
     for (;;) {
         pump(-1);
         if (decoder_.hasCode()) return decoder_.takeCode();
-        if (closed_ && unread_.empty() && !decoder_.waitingForMore()) throw InputClosed();
+        if (inputEnded()) throw InputClosed();
     }
 }
 
 // Decodes what has been read, and reads more (waiting at most waitMs, -1 for
 // as long as it takes) only when that gives no code yet. A started sequence
-// waits no longer than the Esc wait: then it is settled.
+// waits no longer than the Esc wait after its last byte came: then it is settled.
 void Terminal::pump(int waitMs) {
     decodeUnread();
     if (decoder_.hasCode()) return;
     if (decoder_.waitingForMore()) {
         std::int64_t left = lastArrival_ + kEscWaitMs * kNanosPerMilli - nanosSinceStart();
         if (closed_ || left <= 0) {
+            // Bytes already waiting came with the sequence (a burst the game
+            // took its time over): they finish it, however late they are read.
+            if (!closed_ && readMore(0)) return;
             decoder_.timeout();
             return;
         }
         int leftMs = static_cast<int>((left + kNanosPerMilli - 1) / kNanosPerMilli);
         waitMs = waitMs < 0 ? leftMs : std::min(waitMs, leftMs);
     }
-    if (closed_) return;
-    if (readInput(waitMs) == ReadResult::end) closed_ = true;
+    if (!closed_) readMore(waitMs);
+}
+
+// Reads and decodes; true when bytes came. The end of input is remembered.
+bool Terminal::readMore(int waitMs) {
+    ReadResult result = readInput(waitMs);
+    if (result == ReadResult::end) closed_ = true;
     decodeUnread();
+    return result == ReadResult::bytes;
 }
 
 // Feeds the decoder only up to its next code, so that unread bytes stay for readWord.
@@ -289,11 +331,24 @@ Terminal::ReadResult Terminal::readInput(int waitMs) {
     if (ready == 0) return ReadResult::nothing;
     if (request.revents & POLLNVAL) return ReadResult::end;  // no input at all
 
-    char buffer[256];
+    ReadResult result = readOnce();
+    // The rest of a burst is read at once, so that no read cuts it where the input had more.
+    while (result == ReadResult::bytes && unread_.size() < kBurstLimit && ::poll(&request, 1, 0) > 0 &&
+           (request.revents & POLLIN) != 0 && readOnce() == ReadResult::bytes) {
+    }
+    return result;
+}
+
+Terminal::ReadResult Terminal::readOnce() {
+    char buffer[4096];
     ssize_t count = ::read(input_, buffer, sizeof buffer);
     if (count > 0) {
+        std::int64_t now = nanosSinceStart();
+        // Bytes after a pause did not come with the CR before them: an LF among them is a key of its own.
+        if (unread_.empty() && now - lastArrival_ > kPairWaitMs * kNanosPerMilli && !decoder_.waitingForMore())
+            decoder_.timeout();
         unread_.append(buffer, static_cast<std::size_t>(count));
-        lastArrival_ = nanosSinceStart();
+        lastArrival_ = now;
         return ReadResult::bytes;
     }
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return ReadResult::nothing;
@@ -313,12 +368,7 @@ std::optional<std::string> Terminal::readWord() {
 std::optional<std::string> Terminal::readLine() {
     WordModeScope echo(raw_);
     for (;;) {
-        std::size_t newline = unread_.find('\n');
-        if (newline != std::string::npos) {
-            std::string line = unread_.substr(0, newline + 1);
-            unread_.erase(0, newline + 1);
-            return line;
-        }
+        if (std::optional<std::string> line = takeLine(unread_)) return line;
         if (!closed_) {
             ReadResult result = readInput(-1);
             if (result != ReadResult::end) continue;

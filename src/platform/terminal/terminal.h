@@ -5,11 +5,15 @@
 // Ctrl+C still interrupts) and its settings come back on every way out: the
 // end of the Terminal, exit, the end of input, SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT, SIGPIPE and the crash signals (restored, then the signal goes on
-// to its usual action). Ctrl+Z gives the shell its settings back, and the
-// game takes raw mode again when it continues in the foreground.
+// to its usual action; SIGPIPE only when it is not ignored, as the program
+// ignores it). Ctrl+Z gives the shell its settings back, and the game takes
+// raw mode again when it continues in the foreground; a stopped game that is
+// killed (`kill %1`: TERM, then CONT) ends at once, leaving the shell's
+// terminal as it is.
 // Input from a pipe or a file is read the same way, without raw mode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +39,9 @@ public:
     // True when the input is a terminal that this object put into raw mode.
     bool isRaw() const { return raw_; }
 
-    // A key code is waiting. Never blocks; false at once after the end of input.
+    // A key code is waiting. Never blocks. Once the input has ended and every
+    // code read has been taken, it throws InputClosed, as getch does: a game
+    // that polls for keys would otherwise wait for one it can never get.
     bool kbhit();
     // Waits until a key code is waiting (true) or `deadline` (nanoseconds
     // since start) has passed (false); false at once after the end of input.
@@ -45,8 +51,9 @@ public:
     int getch();
     // One word, as a stream's `>> word` reads it: leading white space is
     // skipped and the word ends at white space. On a terminal it is typed
-    // with echo and line editing. Words left on its line serve later calls.
-    // nullopt at the end of input.
+    // with echo and line editing. Whatever came before the call counts as
+    // typed at it, its Enter (CR or LF) included. Words left on its line
+    // serve later calls. nullopt at the end of input.
     std::optional<std::string> readWord();
     // The whole text, at once, byte for byte (UTF-8 as it is).
     void write(std::string_view text);
@@ -54,9 +61,17 @@ public:
 private:
     enum class ReadResult { bytes, nothing, end };
 
+    // A CR and an LF that come within this time of each other are one Enter.
+    static constexpr int kPairWaitMs = 20;
+    // More than a burst of keys needs; a longer input is read on as it is used.
+    static constexpr std::size_t kBurstLimit = 1 << 16;
+
     void pump(int waitMs);
+    bool readMore(int waitMs);
     void decodeUnread();
+    bool inputEnded() const { return closed_ && unread_.empty() && !decoder_.waitingForMore() && !decoder_.hasCode(); }
     ReadResult readInput(int waitMs);
+    ReadResult readOnce();
     std::optional<std::string> readLine();
 
     int input_;
