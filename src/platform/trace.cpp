@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/notes.h"
+
 namespace platform {
 namespace {
 
@@ -107,9 +109,14 @@ std::string escapeLine(std::string_view text) {
 }
 
 TracePlatform::TracePlatform(Platform& inner, std::ostream& out, Millis now)
-    : inner_(inner), out_(out), now_(std::move(now)) {}
+    : inner_(inner), out_(out), now_(std::move(now)) {
+    setNoteSink([this](std::string_view text) { log("decoder " + escapeLine(text)); });
+}
+
+TracePlatform::~TracePlatform() { setNoteSink({}); }
 
 void TracePlatform::log(std::string_view text) {
+    std::lock_guard lock(mutex_);
     out_ << now_() << ' ' << text << '\n';
     out_.flush();
 }

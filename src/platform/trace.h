@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -20,7 +21,12 @@ namespace platform {
 class TracePlatform final : public Platform {
 public:
     using Millis = std::function<long long()>;  // whole milliseconds since the program started
+    // While it lives, the libraries' notes (a damaged recording's) are traced
+    // as "decoder <text>" lines.
     TracePlatform(Platform& inner, std::ostream& out, Millis now);
+    ~TracePlatform() override;
+    TracePlatform(const TracePlatform&) = delete;
+    TracePlatform& operator=(const TracePlatform&) = delete;
 
     std::unique_ptr<SoundEngine> createSoundEngine(std::string_view name) override;
     void playSound(const std::string& wavFile, Wait wait) override;
@@ -33,7 +39,8 @@ public:
     void srand(unsigned seed) override;
     int rand() override;
 
-    // Writes "<ms> <text>" as one line and flushes it. Used by the traced engines.
+    // Writes "<ms> <text>" as one line and flushes it. Used by the traced
+    // engines, and by the decoder's threads for its notes.
     void log(std::string_view text);
     // Tracked sounds are numbered from 1 across all engines, in the order handed out.
     int nextSoundId() { return ++lastSoundId_; }
@@ -42,6 +49,7 @@ private:
     Platform& inner_;
     std::ostream& out_;
     Millis now_;
+    std::mutex mutex_;  // lines come from the decoder's threads too
     int lastSoundId_ = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/sound/decoder_notes.h"
+
 namespace platform {
 namespace {
 
@@ -44,6 +46,7 @@ std::optional<AudioFile> AudioFile::open(const std::string& path, Layout layout)
     if (!input) return std::nullopt;
     SF_INFO info{};
     // The descriptor stays ours, closed after libsndfile is done with it.
+    const CatchDecoderNotes quiet;
     SNDFILE* file = sf_open_fd(input.fd.get(), SFM_READ, &info, SF_FALSE);
     if (file == nullptr) return std::nullopt;
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0) {
@@ -83,13 +86,17 @@ AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
 }
 
 void AudioFile::close() {
-    if (file_ != nullptr) sf_close(file_);
+    if (file_ != nullptr) {
+        const CatchDecoderNotes quiet;
+        sf_close(file_);
+    }
     file_ = nullptr;
     fd_.close();
 }
 
 std::size_t AudioFile::read(std::vector<std::int16_t>& out, std::size_t frames) {
     if (file_ == nullptr) return 0;
+    const CatchDecoderNotes quiet;
     std::size_t total = 0;
     while (total < frames) {
         const std::size_t want = std::min(kChunkFrames, frames - total);
@@ -106,6 +113,7 @@ std::size_t AudioFile::read(std::vector<std::int16_t>& out, std::size_t frames) 
 }
 
 bool AudioFile::rewind() {
+    const CatchDecoderNotes quiet;
     return file_ != nullptr && sf_seek(file_, 0, SEEK_SET) == 0;
 }
 
