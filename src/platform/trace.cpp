@@ -32,7 +32,11 @@ public:
         inner_.setPosition(position);
         trace_.log("setPosition #" + std::to_string(id_) + " " + formatPosition(position));
     }
-    bool isFinished() override { return inner_.isFinished(); }
+    bool isFinished() override {
+        const bool finished = inner_.isFinished();
+        trace_.logFinishedPoll(id_, finished);
+        return finished;
+    }
     int id() const { return id_; }
 
 private:
@@ -53,15 +57,13 @@ public:
 
     Sound* play2D(const std::string& file, bool looped, bool startPaused, bool track) override {
         TracedSound* handle = wrap(inner_->play2D(file, looped, startPaused, track));
-        trace_.log("play2D " + name_ + " " + file + " looped=" + flag(looped) + " tracked=" + flag(track) +
-                   handleSuffix(handle));
+        trace_.log(play2DEntry(name_, file, looped, track) + handleSuffix(handle));
         return handle;
     }
 
     Sound* play3D(const std::string& file, vec3df at, bool looped, bool startPaused, bool track) override {
         TracedSound* handle = wrap(inner_->play3D(file, at, looped, startPaused, track));
-        trace_.log("play3D " + name_ + " " + file + " " + formatPosition(at) + " looped=" + flag(looped) +
-                   " paused=" + flag(startPaused) + " tracked=" + flag(track) + handleSuffix(handle));
+        trace_.log(play3DEntry(name_, file, at, looped, startPaused, track) + handleSuffix(handle));
         return handle;
     }
 
@@ -94,6 +96,35 @@ std::string formatPosition(vec3df position) {
     return formatCoordinate(position.X) + "," + formatCoordinate(position.Y) + "," + formatCoordinate(position.Z);
 }
 
+std::string play2DEntry(std::string_view engine, const std::string& file, bool looped, bool track) {
+    return "play2D " + std::string(engine) + " " + file + " looped=" + flag(looped) + " tracked=" + flag(track);
+}
+
+std::string play3DEntry(std::string_view engine, const std::string& file, vec3df at, bool looped, bool startPaused,
+                        bool track) {
+    return "play3D " + std::string(engine) + " " + file + " " + formatPosition(at) + " looped=" + flag(looped) +
+           " paused=" + flag(startPaused) + " tracked=" + flag(track);
+}
+
+std::optional<std::string> unescapeLine(std::string_view line) {
+    std::string text;
+    text.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\') {
+            text += line[i];
+            continue;
+        }
+        if (++i == line.size()) return std::nullopt;
+        if (line[i] == 'n')
+            text += '\n';
+        else if (line[i] == '\\')
+            text += '\\';
+        else
+            return std::nullopt;
+    }
+    return text;
+}
+
 std::string escapeLine(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
@@ -110,15 +141,43 @@ std::string escapeLine(std::string_view text) {
 
 TracePlatform::TracePlatform(Platform& inner, std::ostream& out, Millis now)
     : inner_(inner), out_(out), now_(std::move(now)) {
-    setNoteSink([this](std::string_view text) { log("decoder " + escapeLine(text)); });
+    log(std::string(kTraceFormat) + " " + std::to_string(kTraceVersion));
+    setNoteSink([this](std::string_view text) { writeLine("decoder " + escapeLine(text)); });
 }
 
-TracePlatform::~TracePlatform() { setNoteSink({}); }
+TracePlatform::~TracePlatform() {
+    setNoteSink({});
+    recordEnd();
+}
 
-void TracePlatform::log(std::string_view text) {
+void TracePlatform::recordEnd() {
+    if (ended_) return;
+    ended_ = true;
+    log("end");
+}
+
+void TracePlatform::recordArgumentCount(int argc) { log("argc " + std::to_string(argc)); }
+
+void TracePlatform::writeLine(std::string_view text) {
     std::lock_guard lock(mutex_);
     out_ << now_() << ' ' << text << '\n';
     out_.flush();
+}
+
+// Only the game's own lines restart the poll counts; the decoders' notes come
+// from other threads at any moment and a replay passes over them.
+void TracePlatform::log(std::string_view text) {
+    writeLine(text);
+    emptyKeyPolls_ = 0;
+    unfinishedPolls_ = 0;
+}
+
+void TracePlatform::logFinishedPoll(int id, bool finished) {
+    if (!finished) {
+        ++unfinishedPolls_;
+        return;
+    }
+    log("finished #" + std::to_string(id) + " " + std::to_string(unfinishedPolls_));
 }
 
 std::unique_ptr<SoundEngine> TracePlatform::createSoundEngine(std::string_view name) {
@@ -138,17 +197,30 @@ void TracePlatform::playSound(const std::string& wavFile, Wait wait) {
     inner_.playSound(wavFile, wait);
 }
 
-bool TracePlatform::kbhit() { return inner_.kbhit(); }
+bool TracePlatform::kbhit() {
+    if (!inner_.kbhit()) {
+        ++emptyKeyPolls_;
+        return false;
+    }
+    log("kbhit " + std::to_string(emptyKeyPolls_));
+    return true;
+}
 
 int TracePlatform::getch() {
-    int code = inner_.getch();  // InputClosed passes through unlogged
+    int code = 0;
+    try {
+        code = inner_.getch();
+    } catch (const InputClosed&) {
+        log("end-of-input");
+        throw;
+    }
     log("key " + std::to_string(code));
     return code;
 }
 
 std::optional<std::string> TracePlatform::readWord() {
     std::optional<std::string> word = inner_.readWord();
-    if (word) log("word " + *word);
+    log(word ? "word " + escapeLine(*word) : std::string("end-of-input"));
     return word;
 }
 
@@ -159,10 +231,21 @@ void TracePlatform::write(std::string_view text) {
 
 void TracePlatform::sleep(int ms) { inner_.sleep(ms); }
 
-std::time_t TracePlatform::time() { return inner_.time(); }
+std::time_t TracePlatform::time() {
+    const std::time_t seconds = inner_.time();
+    log("time " + std::to_string(seconds));
+    return seconds;
+}
 
-void TracePlatform::srand(unsigned seed) { inner_.srand(seed); }
+void TracePlatform::srand(unsigned seed) {
+    inner_.srand(seed);
+    log("srand " + std::to_string(seed));
+}
 
-int TracePlatform::rand() { return inner_.rand(); }
+int TracePlatform::rand() {
+    const int value = inner_.rand();
+    log("rand " + std::to_string(value));
+    return value;
+}
 
 }  // namespace platform

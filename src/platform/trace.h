@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -12,21 +13,35 @@
 
 namespace platform {
 
+// The first line of every trace names its format and version: "<ms> vaksotet-trace 1".
+inline constexpr std::string_view kTraceFormat = "vaksotet-trace";
+inline constexpr int kTraceVersion = 1;
+
 // Decorates any Platform: every call is passed on and written to `out` as one
-// line in the trace format, flushed at once.
+// line in the trace format, flushed at once. Besides what the game does, it
+// writes everything the game reads from the world, so that a replay can answer
+// every question as the machine did: the argument count, each time() and
+// rand() value, each poll that found a key or a finished sound (with the count
+// of polls that found none since the line before), the end of input.
 //
 // Engines it returns wrap the inner engine, log under the name given to
 // createSoundEngine, and must be destroyed before the TracePlatform.
-// kbhit, sleep, time, srand and rand write no line.
+// Only sleep writes no line.
 class TracePlatform final : public Platform {
 public:
     using Millis = std::function<long long()>;  // whole milliseconds since the program started
-    // While it lives, the libraries' notes (a damaged recording's) are traced
-    // as "decoder <text>" lines.
+    // Writes the header line. While it lives, the libraries' notes (a damaged
+    // recording's) are traced as "decoder <text>" lines.
     TracePlatform(Platform& inner, std::ostream& out, Millis now);
+    // Writes "end" unless recordEnd did.
     ~TracePlatform() override;
     TracePlatform(const TracePlatform&) = delete;
     TracePlatform& operator=(const TracePlatform&) = delete;
+
+    // "argc <n>": the argument count the game is started with, before its first call.
+    void recordArgumentCount(int argc);
+    // "end": the game is over and every engine released. Written once.
+    void recordEnd();
 
     std::unique_ptr<SoundEngine> createSoundEngine(std::string_view name) override;
     void playSound(const std::string& wavFile, Wait wait) override;
@@ -44,20 +59,37 @@ public:
     void log(std::string_view text);
     // Tracked sounds are numbered from 1 across all engines, in the order handed out.
     int nextSoundId() { return ++lastSoundId_; }
+    // A poll of a tracked sound: a finished one writes "finished #<id> <polls>",
+    // an unfinished one is only counted.
+    void logFinishedPoll(int id, bool finished);
 
 private:
+    void writeLine(std::string_view text);
+
     Platform& inner_;
     std::ostream& out_;
     Millis now_;
     std::mutex mutex_;  // lines come from the decoder's threads too
     int lastSoundId_ = 0;
+    // Polls that found nothing since the last line: a replay answers the same
+    // polls "no", so a key comes in the very tick that saw it.
+    long long emptyKeyPolls_ = 0;
+    long long unfinishedPolls_ = 0;
+    bool ended_ = false;
 };
 
 // "x,y,z" with each coordinate in its shortest form ("0,2,0", "0,0,-2");
 // a negative zero is written 0.
 std::string formatPosition(vec3df position);
 
+// The entry of a play request, without the " #<id>" of a handed-out handle.
+std::string play2DEntry(std::string_view engine, const std::string& file, bool looped, bool track);
+std::string play3DEntry(std::string_view engine, const std::string& file, vec3df at, bool looped, bool startPaused,
+                        bool track);
+
 // Console text on one trace line: a line break becomes \n and a backslash \\.
 std::string escapeLine(std::string_view text);
+// The text escapeLine was given; nullopt for a backslash that escapes nothing it writes.
+std::optional<std::string> unescapeLine(std::string_view line);
 
 }  // namespace platform

@@ -20,6 +20,8 @@ TEST_F(StartUpTest, RestartMarkerSkipsTheJingleAndOpensTheMenu) {
     ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/ujjatek.wav"));
 
     const std::vector<std::string> expected = {
+        "vaksotet-trace 1",
+        "argc 110",
         "create zenemotor",
         "play2D zenemotor hangok/menu.wav looped=0 tracked=0",
         "play2D zenemotor hangok/zene/menuzene.mp3 looped=1 tracked=0",
@@ -29,8 +31,8 @@ TEST_F(StartUpTest, RestartMarkerSkipsTheJingleAndOpensTheMenu) {
     std::vector<std::string> first;
     for (std::size_t i = 0; i < expected.size() && i < lines.size(); ++i) first.push_back(lines[i].text);
     EXPECT_EQ(first, expected) << run.report();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_GE(lines[2].ms - lines[1].ms, 1000 - kTickMs) << "the menu music follows the menu's sound after a second";
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_GE(lines[4].ms - lines[3].ms, 1000 - kTickMs) << "the menu music follows the menu's sound after a second";
     EXPECT_EQ(run.trace().count("play2D zenemotor hangok/zene/szignal.mp3"), 0u);
     EXPECT_EQ(run.settledScreen(), "") << "the menu prints nothing";
 }

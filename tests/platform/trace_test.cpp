@@ -16,7 +16,8 @@ struct FakeSound final : Sound {
     vec3df position{};
     void setIsPaused(bool p) override { paused = p; }
     void setPosition(vec3df p) override { position = p; }
-    bool isFinished() override { return true; }
+    bool finished = true;
+    bool isFinished() override { return finished; }
 };
 
 struct FakeEngine final : SoundEngine {
@@ -117,6 +118,7 @@ TEST_F(TraceTest, ScriptedSessionGivesExactlyTheTraceLines) {
 
     EXPECT_EQ(broken, nullptr);
     EXPECT_EQ(out.str(),
+              "0 vaksotet-trace 1\n"
               "0 create zenemotor\n"
               "0 create-failed broken\n"
               "5 play2D zenemotor hangok/zene/szignal.mp3 looped=0 tracked=0\n"
@@ -127,15 +129,22 @@ TEST_F(TraceTest, ScriptedSessionGivesExactlyTheTraceLines) {
               "17 play2D zenemotor hangok/menu/pont.wav looped=0 tracked=1 #3\n"
               "17 setPosition #1 0,0,2\n"
               "17 setIsPaused #2 0\n"
+              "17 finished #3 0\n"
               "1000 PlaySound szamok.wav async\n"
               "1000 PlaySound hangok/gratulalok.wav sync\n"
+              "1000 kbhit 0\n"
               "1000 key 224\n"
               "1000 key 72\n"
               "1000 word abc\n"
+              "1000 end-of-input\n"
               "1000 out Sugo\n"
               "1000 out 12\\nC:\\\\x\\\\\n"
+              "1000 time 1234\n"
+              "1000 srand 7\n"
+              "1000 rand 42\n"
               "1000 stopAllSounds szornymotor\n"
-              "2000 drop szornymotor\n");
+              "2000 drop szornymotor\n"
+              "2000 end-of-input\n");
 }
 
 TEST_F(TraceTest, EveryCallReachesTheInnerPlatformAndHandlesAreTheInnerOnes) {
@@ -161,7 +170,49 @@ TEST_F(TraceTest, DropIsWrittenBeforeTheInnerEngineGoes) {
     inner.onEngineDestroyed = [&] { traceWhenInnerWent = out.str(); };
     clock = 9;
     engine.reset();
-    EXPECT_EQ(traceWhenInnerWent, "0 create intromotor\n9 drop intromotor\n");
+    EXPECT_EQ(traceWhenInnerWent, "0 vaksotet-trace 1\n0 create intromotor\n9 drop intromotor\n");
+}
+
+// A replay must find a key in the very poll that found it, however many ticks
+// before found nothing; so must a finished sound.
+TEST_F(TraceTest, PollsThatFindNothingAreCountedIntoTheLineOfTheOneThatFinds) {
+    trace.recordArgumentCount(110);
+    auto engine = trace.createSoundEngine("szornymotor");
+    Sound* caption = engine->play2D("hangok/pontodlett.wav", false, false, true);
+    FakeSound& heard = inner.lastEngine->sounds.back();
+    heard.finished = false;
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_FALSE(trace.kbhit());
+        EXPECT_FALSE(caption->isFinished());
+    }
+    inner.keys = {32};
+    EXPECT_TRUE(trace.kbhit());
+    EXPECT_EQ(trace.getch(), 32);
+    EXPECT_FALSE(trace.kbhit());
+    EXPECT_FALSE(caption->isFinished());
+    heard.finished = true;
+    EXPECT_TRUE(caption->isFinished());
+    engine.reset();
+
+    EXPECT_EQ(out.str(),
+              "0 vaksotet-trace 1\n"
+              "0 argc 110\n"
+              "0 create szornymotor\n"
+              "0 play2D szornymotor hangok/pontodlett.wav looped=0 tracked=1 #1\n"
+              "0 kbhit 3\n"
+              "0 key 32\n"
+              "0 finished #1 1\n"
+              "0 drop szornymotor\n");
+}
+
+TEST(TraceEnd, TheLastLineSaysTheRunIsOver) {
+    FakePlatform inner;
+    std::ostringstream out;
+    {
+        TracePlatform trace(inner, out, [] { return 7LL; });
+        trace.write("x");
+    }
+    EXPECT_EQ(out.str(), "7 vaksotet-trace 1\n7 out x\n7 end\n");
 }
 
 TEST(TraceFormat, CoordinatesAreWrittenShortest) {
@@ -172,6 +223,10 @@ TEST(TraceFormat, CoordinatesAreWrittenShortest) {
 
 TEST(TraceFormat, ConsoleTextEscapesLineBreaksAndBackslashes) {
     EXPECT_EQ(escapeLine("a\nb\\c"), "a\\nb\\\\c");
+    EXPECT_EQ(unescapeLine("a\\nb\\\\c"), "a\nb\\c");
+    EXPECT_EQ(unescapeLine(escapeLine("\\n\n\\")), "\\n\n\\");
+    EXPECT_EQ(unescapeLine("a\\"), std::nullopt) << "a lone backslash at the end";
+    EXPECT_EQ(unescapeLine("a\\t"), std::nullopt) << "an escape the trace never writes";
     EXPECT_EQ(escapeLine("Nem sikerült inicializalni a hangot\n"), "Nem sikerült inicializalni a hangot\\n");
 }
 

@@ -7,78 +7,6 @@
 
 namespace scripted {
 
-// ---------------------------------------------------------------- the trace read back
-
-TraceLog TraceLog::parse(const std::string& text) {
-    std::vector<Line> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        lines.push_back({std::stoll(line.substr(0, space)), line.substr(space + 1)});
-    }
-    return TraceLog(std::move(lines));
-}
-
-namespace {
-bool matches(const std::string& line, std::string_view entry) {
-    if (line.size() < entry.size() || line.compare(0, entry.size(), entry) != 0) return false;
-    return line.size() == entry.size() || line[entry.size()] == ' ';
-}
-}  // namespace
-
-long long TraceLog::find(std::string_view entry, std::size_t from, int nth) const {
-    for (std::size_t i = from; i < lines_.size(); ++i)
-        if (matches(lines_[i].entry, entry) && --nth == 0) return static_cast<long long>(i);
-    return -1;
-}
-
-int TraceLog::count(std::string_view entry) const {
-    return static_cast<int>(
-        std::count_if(lines_.begin(), lines_.end(), [&](const Line& line) { return matches(line.entry, entry); }));
-}
-
-bool TraceLog::inOrder(std::initializer_list<std::string_view> entries) const {
-    std::size_t from = 0;
-    for (std::string_view entry : entries) {
-        const long long at = find(entry, from);
-        if (at < 0) return false;
-        from = static_cast<std::size_t>(at) + 1;
-    }
-    return true;
-}
-
-long long TraceLog::timeOf(std::string_view entry) const {
-    const long long at = find(entry);
-    return at < 0 ? -1 : lines_[static_cast<std::size_t>(at)].ms;
-}
-
-TraceLog TraceLog::after(std::string_view entry, int nth) const {
-    const long long at = find(entry, 0, nth);
-    if (at < 0) return TraceLog({});
-    return TraceLog(std::vector<Line>(lines_.begin() + at + 1, lines_.end()));
-}
-
-TraceLog TraceLog::before(std::string_view entry) const {
-    const long long at = find(entry);
-    if (at < 0) return *this;
-    return TraceLog(std::vector<Line>(lines_.begin(), lines_.begin() + at));
-}
-
-std::vector<std::string> TraceLog::startingWith(std::string_view text) const {
-    std::vector<std::string> found;
-    for (const Line& line : lines_)
-        if (line.entry.compare(0, text.size(), text) == 0) found.push_back(line.entry);
-    return found;
-}
-
-std::ostream& operator<<(std::ostream& out, const TraceLog& log) {
-    out << "trace:\n";
-    for (const TraceLog::Line& line : log.lines_) out << "  " << line.ms << ' ' << line.entry << '\n';
-    return out;
-}
-
 // ---------------------------------------------------------------- virtual sounds
 
 namespace {
@@ -240,6 +168,18 @@ int VirtualMachine::rand() {
 }
 
 // ---------------------------------------------------------------- the traced platform
+
+TraceLog ScriptedPlatform::log() const {
+    static constexpr std::string_view kReplayOnly[] = {"vaksotet-trace", "argc",  "kbhit",        "finished",
+                                                       "time",           "srand", "rand",         "end-of-input",
+                                                       "end"};
+    std::vector<TraceLog::Line> lines = fullLog().lines();
+    std::erase_if(lines, [](const TraceLog::Line& line) {
+        return std::any_of(std::begin(kReplayOnly), std::end(kReplayOnly),
+                           [&](std::string_view kind) { return platform::entryMatches(line.entry, kind); });
+    });
+    return TraceLog(std::move(lines));
+}
 
 ScriptedPlatform::ScriptedPlatform() : traced_(machine_, trace_, [this] { return machine_.now; }) {}
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/journal/trace_log.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 
@@ -41,39 +42,8 @@ inline const Keys kDelete{224, 83};
 inline const Keys kF1{0, 59};
 inline Keys key(char c) { return Keys{static_cast<unsigned char>(c)}; }
 
-// A trace read back: "<ms> <entry>" lines. An entry matches a line when it is
-// the whole line or the line's start up to a space ("key 1" does not match
-// "key 13"; "play2D zenemotor hangok/menu.wav" matches the line with its flags).
-class TraceLog {
-public:
-    struct Line {
-        long long ms;
-        std::string entry;
-    };
-
-    explicit TraceLog(std::vector<Line> lines) : lines_(std::move(lines)) {}
-    static TraceLog parse(const std::string& text);
-
-    bool has(std::string_view entry) const { return find(entry) >= 0; }
-    int count(std::string_view entry) const;
-    // Each entry matches a line after the one the entry before it matched.
-    bool inOrder(std::initializer_list<std::string_view> entries) const;
-    // Virtual time of the first line matching entry; -1 when there is none.
-    long long timeOf(std::string_view entry) const;
-    // The lines after the nth one matching entry (none when there are fewer).
-    TraceLog after(std::string_view entry, int nth = 1) const;
-    // The lines before the first one matching entry (all when there is none).
-    TraceLog before(std::string_view entry) const;
-    // Entries that begin with the text, in order ("play2D zenemotor hangok/menu/").
-    std::vector<std::string> startingWith(std::string_view text) const;
-    const std::vector<Line>& lines() const { return lines_; }
-
-    friend std::ostream& operator<<(std::ostream& out, const TraceLog& log);
-
-private:
-    long long find(std::string_view entry, std::size_t from = 0, int nth = 1) const;
-    std::vector<Line> lines_;
-};
+// The trace read back, the program's own reader of its trace.
+using TraceLog = platform::TraceLog;
 
 class VirtualEngine;
 
@@ -149,7 +119,17 @@ public:
     // mix needs; a file that cannot be read keeps the default.
     void useFileLengths() { machine_.fileLengths = true; }
 
-    TraceLog log() const { return TraceLog::parse(trace_.str()); }
+    // The trace's "argc" line, as the program writes it before the game starts.
+    void recordArgumentCount(int argc) { traced_.recordArgumentCount(argc); }
+    // The trace's "end" line, as the program writes it once the game has released everything.
+    void recordEnd() { traced_.recordEnd(); }
+    // What the game did, with the keys and words it read: the trace without
+    // the lines only a replay needs (the header, argc, polls, time, draws, the end).
+    TraceLog log() const;
+    // Every line of the trace.
+    TraceLog fullLog() const { return TraceLog::parse(trace_.str()); }
+    // The trace as written, for a replay.
+    std::string traceText() const { return trace_.str(); }
     void clearLog() { trace_.str(""); }
     const std::string& console() const { return machine_.console; }
     void clearConsole() { machine_.console.clear(); }
