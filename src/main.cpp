@@ -10,6 +10,7 @@
 #include "app/config_file.h"
 #include "app/options.h"
 #include "app/play_folder.h"
+#include "app/replay.h"
 #include "app/user_dirs.h"
 #include "game/game.h"
 #include "platform/system_platform.h"
@@ -37,9 +38,10 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
     std::optional<platform::TracePlatform> traced;
     if (tracePath) {
         traceStream.open(*tracePath, std::ios::app);
-        if (traceStream)
+        if (traceStream) {
             traced.emplace(system, traceStream, &platform::SystemPlatform::millisSinceStart);
-        else
+            traced->recordArgumentCount(options.gameArgc);
+        } else
             std::cerr << "vaksotet: cannot open the trace file " << tracePath->string()
                       << ", playing without it\n";
     }
@@ -76,5 +78,6 @@ int main(int argc, char** argv) {
         std::cerr << "vaksotet: " << failure->message << '\n';
         return failure->status;
     }
+    if (options.replay || options.fast || options.render) return app::runReplay(options);
     return play(options, tracePath);
 }

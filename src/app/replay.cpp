@@ -1,0 +1,96 @@
+#include "app/replay.h"
+
+#include <iostream>
+#include <string>
+#include <variant>
+
+#include "game/game.h"
+#include "platform/journal/journal_file.h"
+#include "platform/journal/journal_platform.h"
+#include "platform/system_platform.h"
+
+namespace app {
+namespace {
+
+constexpr int kEsc = 27;
+
+// The game on the journal, to its end or to the replay's stop.
+void replayGame(platform::JournalPlatform& journal) {
+    try {
+        game::Game(journal).run(journal.argumentCount());
+    } catch (const platform::ReplayStopped&) {
+        // The journal holds the outcome; the game has released what it held.
+    }
+    journal.finish();
+}
+
+int report(const std::string& path, const platform::JournalPlatform& journal, std::size_t lines) {
+    using Kind = platform::ReplayOutcome::Kind;
+    const platform::ReplayOutcome& outcome = journal.outcome();
+    switch (outcome.kind) {
+        case Kind::replayed:
+            std::cout << "vaksotet: " << path << ": replayed to its end, " << lines << " lines, no difference\n";
+            return kReplayed;
+        case Kind::stoppedByPlayer:
+            std::cout << "vaksotet: " << path << ": " << outcome.message << "\n";
+            return kReplayed;
+        case Kind::differs:
+        case Kind::cut:
+            break;
+    }
+    std::cerr << "vaksotet: " << path << ": " << outcome.message << "\n";
+    return kReplayDiffers;
+}
+
+// The player's keys never enter the replayed game; Esc ends the replay.
+bool escapePressed(platform::Platform& terminal, bool& inputOpen) {
+    try {
+        while (inputOpen && terminal.kbhit())
+            if (terminal.getch() == kEsc) return true;
+    } catch (const platform::InputClosed&) {
+        inputOpen = false;
+    }
+    return false;
+}
+
+}  // namespace
+
+int runReplay(const Options& options) {
+    if (!options.replay) {
+        std::cerr << "vaksotet: --fast and --render replay a trace: give it with --replay FILE\n";
+        return kReplayRefused;
+    }
+    const std::string& path = *options.replay;
+    if (options.render) {
+        std::cerr << "vaksotet: --render: rendering a replay into a WAV file is not available yet\n";
+        return kReplayRefused;
+    }
+    platform::JournalRead read = platform::readJournalFile(path);
+    if (auto* refusal = std::get_if<platform::JournalRefusal>(&read)) {
+        std::cerr << "vaksotet: " << path << ": " << refusal->reason << "\n";
+        return kReplayRefused;
+    }
+    platform::Journal& trace = std::get<platform::Journal>(read);
+    if (!trace.started) {
+        std::cerr << "vaksotet: " << path << ": the trace ends at line " << trace.lastLine
+                  << ", before the game started (cut short)\n";
+        return kReplayDiffers;
+    }
+    const std::size_t lines = static_cast<std::size_t>(trace.lastLine);
+
+    if (options.fast) {
+        platform::JournalPlatform journal(std::move(trace), nullptr, {});
+        replayGame(journal);
+        return report(path, journal, lines);
+    }
+    // Heard at the recorded speed: the real sound device and screen take the
+    // game's sounds and texts; the terminal only listens for Esc.
+    platform::SystemPlatform machine(options.sound);
+    bool inputOpen = true;
+    platform::JournalPlatform::Pace pace{true, [&] { return escapePressed(machine, inputOpen); }};
+    platform::JournalPlatform journal(std::move(trace), &machine, std::move(pace));
+    replayGame(journal);
+    return report(path, journal, lines);
+}
+
+}  // namespace app
