@@ -198,7 +198,15 @@ void TracePlatform::playSound(const std::string& wavFile, Wait wait) {
 }
 
 bool TracePlatform::kbhit() {
-    if (!inner_.kbhit()) {
+    bool hit = false;
+    try {
+        hit = inner_.kbhit();
+    } catch (const InputClosed&) {
+        // A poll may find the input ended: "end-of-input <polls>", as a key's line.
+        log("end-of-input " + std::to_string(emptyKeyPolls_));
+        throw;
+    }
+    if (!hit) {
         ++emptyKeyPolls_;
         return false;
     }

@@ -21,8 +21,9 @@ inline constexpr int kTraceVersion = 1;
 // line in the trace format, flushed at once. Besides what the game does, it
 // writes everything the game reads from the world, so that a replay can answer
 // every question as the machine did: the argument count, each time() and
-// rand() value, each poll that found a key or a finished sound (with the count
-// of polls that found none since the line before), the end of input.
+// rand() value, each poll that found a key, a finished sound or the end of
+// input (with the count of polls that found none since the line before), and
+// the end of input met by a read.
 //
 // Engines it returns wrap the inner engine, log under the name given to
 // createSoundEngine, and must be destroyed before the TracePlatform.

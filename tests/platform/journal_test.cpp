@@ -159,10 +159,14 @@ TEST(JournalPlatformAnswers, TheFirstDifferenceNamesItsLineAndStopsEveryCallAfte
 }
 
 TEST(JournalPlatformAnswers, EndOfInputIsAnsweredAsTheMachineDid) {
-    JournalPlatform journal = journalOf("5 end-of-input\n6 word |pipacsok|\n7 end-of-input\n8 end\n");
+    JournalPlatform journal =
+        journalOf("5 end-of-input\n6 word |pipacsok|\n7 end-of-input\n8 end-of-input 2\n9 end\n");
     EXPECT_EQ(journal.readWord(), std::nullopt);
     EXPECT_EQ(journal.readWord(), "|pipacsok|");
     EXPECT_THROW(journal.getch(), InputClosed);
+    EXPECT_FALSE(journal.kbhit());
+    EXPECT_FALSE(journal.kbhit());
+    EXPECT_THROW(journal.kbhit(), InputClosed) << "the poll that found the input ended";
 }
 
 TEST(JournalPlatformAnswers, ASleepNeverRunsPastTheNextLine) {

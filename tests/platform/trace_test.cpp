@@ -53,7 +53,11 @@ struct FakePlatform final : Platform {
         return engine;
     }
     void playSound(const std::string& file, Wait) override { calls.push_back("PlaySound " + file); }
-    bool kbhit() override { return !keys.empty(); }
+    bool inputEnded = false;
+    bool kbhit() override {
+        if (inputEnded) throw InputClosed();
+        return !keys.empty();
+    }
     int getch() override {
         if (keys.empty()) throw InputClosed();
         int key = keys.front();
@@ -192,6 +196,9 @@ TEST_F(TraceTest, PollsThatFindNothingAreCountedIntoTheLineOfTheOneThatFinds) {
     EXPECT_FALSE(caption->isFinished());
     heard.finished = true;
     EXPECT_TRUE(caption->isFinished());
+    EXPECT_FALSE(trace.kbhit());
+    inner.inputEnded = true;
+    EXPECT_THROW(trace.kbhit(), InputClosed);
     engine.reset();
 
     EXPECT_EQ(out.str(),
@@ -202,6 +209,7 @@ TEST_F(TraceTest, PollsThatFindNothingAreCountedIntoTheLineOfTheOneThatFinds) {
               "0 kbhit 3\n"
               "0 key 32\n"
               "0 finished #1 1\n"
+              "0 end-of-input 1\n"
               "0 drop szornymotor\n");
 }
 

@@ -31,6 +31,7 @@ bool wellFormedInput(std::string_view entry) {
     auto value = [&](std::string_view kind) { return entry.substr(kind.size()); };
     if (entry.starts_with("key ")) return number(value("key "), 0, 255).has_value();
     if (entry.starts_with("kbhit ")) return number(value("kbhit "), 0, kIntMax).has_value();
+    if (entry.starts_with("end-of-input ")) return number(value("end-of-input "), 0, kIntMax).has_value();
     if (entry.starts_with("time ")) return number(value("time "), -(1LL << 62), 1LL << 62).has_value();
     if (entry.starts_with("rand ")) return number(value("rand "), 0, kIntMax).has_value();
     if (entry.starts_with("word ")) return unescapeLine(value("word ")).has_value();

@@ -264,6 +264,10 @@ bool JournalPlatform::kbhit() {
         take();
         return true;
     }
+    if (line->entry.starts_with("end-of-input ") && emptyKeyPolls_ >= valueOf(line->entry.substr(13))) {
+        take();
+        throw InputClosed();
+    }
     ++emptyKeyPolls_;
     countPoll();
     return false;
