@@ -114,7 +114,10 @@ TEST_F(DecoderNotesTest, TheTraceWritesNotesAsDecoderLinesWhileItLives) {
         note("Note: Illegal Audio-MPEG-Header 0x82f342c4 at offset 2194.");
     }
     note("Note: after the trace");
-    EXPECT_EQ(out.str(), "42 decoder Note: Illegal Audio-MPEG-Header 0x82f342c4 at offset 2194.\n");
+    EXPECT_EQ(out.str(),
+              "42 vaksotet-trace 1\n"
+              "42 decoder Note: Illegal Audio-MPEG-Header 0x82f342c4 at offset 2194.\n"
+              "42 end\n");
 }
 
 }  // namespace

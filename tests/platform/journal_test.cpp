@@ -64,6 +64,12 @@ TEST(JournalFile, AFileCutInsideALineReplaysUpToTheLineBefore) {
     EXPECT_EQ(journal.lastLine, 3);
 }
 
+TEST(JournalFile, DecoderNotesFromOtherThreadsAreLeftOut) {
+    const Journal& journal = std::get<Journal>(parseJournal(kStart + "3 decoder bad frame\n4 out x\n5 end\n"));
+    ASSERT_EQ(journal.lines.size(), 1u);
+    EXPECT_EQ(journal.lines[0].entry, "out x");
+}
+
 TEST(JournalFile, AFileCutBeforeTheArgumentCountHasNotStarted) {
     const Journal& journal = std::get<Journal>(parseJournal("0 vaksotet-trace 1\n"));
     EXPECT_FALSE(journal.started);

@@ -98,6 +98,8 @@ JournalRead parseJournal(std::string_view text) {
         std::optional<SplitLine> parsed = split(line);
         if (!parsed) return JournalRefusal{lineRefusal(lineNumber, "is not a trace line (\"<ms> <entry>\")")};
         if (parsed->entry.starts_with(std::string(kTraceFormat) + " ")) break;  // a later run begins: this one was cut
+        // The decoders' notes come from their own threads at any moment: not the game's doing.
+        if (parsed->entry.starts_with("decoder ")) continue;
         if (!journal.started) {
             std::optional<long long> argc;
             if (parsed->entry.starts_with("argc ")) argc = number(parsed->entry.substr(5), 0, kIntMax);
