@@ -7,6 +7,8 @@
 #include "game/game.h"
 #include "platform/journal/journal_file.h"
 #include "platform/journal/journal_platform.h"
+#include "platform/render_platform.h"
+#include "platform/sound/mix_renderer.h"
 #include "platform/system_platform.h"
 
 namespace app {
@@ -14,10 +16,10 @@ namespace {
 
 constexpr int kEsc = 27;
 
-// The game on the journal, to its end or to the replay's stop.
-void replayGame(platform::JournalPlatform& journal) {
+// The game on the journal (or on a decorator of it), to its end or to the replay's stop.
+void replayGame(platform::JournalPlatform& journal, platform::Platform& played) {
     try {
-        game::Game(journal).run(journal.argumentCount());
+        game::Game(played).run(journal.argumentCount());
     } catch (const platform::ReplayStopped&) {
         // The journal holds the outcome; the game has released what it held.
     }
@@ -53,6 +55,29 @@ bool escapePressed(platform::Platform& terminal, bool& inputOpen) {
     return false;
 }
 
+// On the virtual clock through the loopback renderer: the whole mix into a WAV
+// file, the same samples on every run. The file keeps what was mixed up to a
+// difference, if one stops the replay.
+int renderReplay(const std::string& wavPath, const platform::SoundSettings& sound, const std::string& path,
+                 platform::Journal trace) {
+    const std::size_t lines = static_cast<std::size_t>(trace.lastLine);
+    std::string error;
+    std::unique_ptr<platform::MixRenderer> renderer = platform::MixRenderer::open(wavPath, sound, &error);
+    if (!renderer) {
+        std::cerr << "vaksotet: --render " << wavPath << ": " << error << "\n";
+        return kReplayRefused;
+    }
+    platform::JournalPlatform::Pace pace;
+    pace.clockMoved = [&](std::int64_t nanos) { renderer->renderUntil(nanos); };
+    platform::JournalPlatform journal(std::move(trace), nullptr, std::move(pace));
+    {
+        platform::RenderPlatform rendered(journal, *renderer, [&] { return journal.virtualNanos(); });
+        replayGame(journal, rendered);
+        rendered.catchUp();
+    }
+    return report(path, journal, lines);
+}
+
 }  // namespace
 
 int runReplay(const Options& options) {
@@ -61,10 +86,6 @@ int runReplay(const Options& options) {
         return kReplayRefused;
     }
     const std::string& path = *options.replay;
-    if (options.render) {
-        std::cerr << "vaksotet: --render: rendering a replay into a WAV file is not available yet\n";
-        return kReplayRefused;
-    }
     platform::JournalRead read = platform::readJournalFile(path);
     if (auto* refusal = std::get_if<platform::JournalRefusal>(&read)) {
         std::cerr << "vaksotet: " << path << ": " << refusal->reason << "\n";
@@ -78,18 +99,21 @@ int runReplay(const Options& options) {
     }
     const std::size_t lines = static_cast<std::size_t>(trace.lastLine);
 
+    if (options.render) return renderReplay(*options.render, options.sound, path, std::move(trace));
     if (options.fast) {
         platform::JournalPlatform journal(std::move(trace), nullptr, {});
-        replayGame(journal);
+        replayGame(journal, journal);
         return report(path, journal, lines);
     }
     // Heard at the recorded speed: the real sound device and screen take the
     // game's sounds and texts; the terminal only listens for Esc.
-    platform::SystemPlatform machine(options.sound);
+    platform::SoundSettings sound = options.sound;
+    sound.preloadFolders = {"hangok/menu", "hangok"};  // as when it was played: no first play waits
+    platform::SystemPlatform machine(sound);
     bool inputOpen = true;
     platform::JournalPlatform::Pace pace{true, [&] { return escapePressed(machine, inputOpen); }};
     platform::JournalPlatform journal(std::move(trace), &machine, std::move(pace));
-    replayGame(journal);
+    replayGame(journal, journal);
     return report(path, journal, lines);
 }
 

@@ -202,7 +202,10 @@ void JournalPlatform::finish() {
 // ---------------------------------------------------------------- the clock
 
 void JournalPlatform::moveClockTo(std::int64_t nanos) {
-    now_ = std::max(now_, nanos);
+    if (nanos > now_) {
+        now_ = nanos;
+        if (pace_.clockMoved) pace_.clockMoved(now_);
+    }
     keepPace();
 }
 

@@ -34,6 +34,9 @@ public:
         bool realTime = false;  // wait for the recorded moments on the monotonic clock
         // Asked while waiting at real speed: true ends the replay (the player's Esc).
         std::function<bool()> stopRequested;
+        // Told each time the clock moves on, before the call that moved it goes
+        // on: a renderer mixes up to there, so a sound starts where the trace places it.
+        std::function<void(std::int64_t)> clockMoved;
     };
 
     // `outputs`, when given, also receives every sound and text (the real
