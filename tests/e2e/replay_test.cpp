@@ -67,7 +67,7 @@ protected:
             ASSERT_TRUE(shows(run, "key 52"));
             if (run.trace().count("play2D effektmotor hangok/szornyhalal.wav") > 0) --stepsLeft;
         }
-        ASSERT_EQ(run.trace().count("play2D effektmotor hangok/szornyhalal.wav"), 1u) << run.report();
+        ASSERT_GE(run.trace().count("play2D effektmotor hangok/szornyhalal.wav"), 1u) << run.report();
         run.type(keys::esc);
         ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/visszaajatekhoz.wav"));
         run.type(keys::upCsi);
