@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -10,8 +11,9 @@
 
 namespace {
 
-constexpr int kSleeps = 640;
-constexpr double kExpectedSeconds = kSleeps * platform::kTickNanos / 1e9;  // 10.0
+// bench/run --quick: a second's worth, to show it works.
+const int kSleeps = std::getenv("VAKSOTET_BENCH_QUICK") != nullptr ? 64 : 640;
+const double kExpectedSeconds = kSleeps * platform::kTickNanos / 1e9;  // 10.0 (1.0 quick)
 
 double cpuSeconds() {
     rusage usage{};

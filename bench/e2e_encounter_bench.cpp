@@ -6,12 +6,13 @@
 
 #include "../tests/e2e/program_run.h"
 #include "e2e_process_stats.h"
+#include "e2e_trace_watch.h"
 
 namespace {
 
 using namespace e2e;
 
-constexpr Millis kWindow{5000};  // an encounter at level 1 lasts 37.5 s: the window fits well inside
+const Millis kWindow{quickRun() ? 500 : 5000};  // an encounter at level 1 lasts 37.5 s: the window fits well inside
 
 // From the first item of the main menu into a game, the intro cut by Enter.
 bool enterGame(ProgramRun& run) {
@@ -45,12 +46,12 @@ bool walkToMonster(ProgramRun& run) {
 
 void BM_WaitingForKeys(benchmark::State& state) {
     for (auto _ : state) {
-        ProgramRun run(Launch{VAKSOTET_PROGRAM, VAKSOTET_SOURCE_DIR, skipJingle()});
+        ProgramRun run(Launch{programUnderTest(), VAKSOTET_SOURCE_DIR, skipJingle()});
         if (!run.await("play2D zenemotor hangok/menu/ujjatek.wav")) {
             state.SkipWithError("the menu never came");
             return;
         }
-        const CpuShare menu = cpuShareOver(run.pid(), Millis(3000));
+        const CpuShare menu = cpuShareOver(run.pid(), Millis(quickRun() ? 300 : 3000));
         state.counters["menu_cpu_percent"] = menu.process;
         state.counters["menu_peak_mb"] = peakMemoryMb(run.pid());
 

@@ -9,8 +9,6 @@
 //   in the program: from the trace's line for the key read to the line after
 //     play2D returned (whole milliseconds, the trace's resolution).
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <sys/inotify.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,51 +16,18 @@
 #include <vector>
 
 #include "../tests/e2e/program_run.h"
+#include "e2e_trace_watch.h"
 
 namespace {
 
 using namespace e2e;
 
 constexpr int kWarmUp = 5;  // once round the menu: every item's name is decoded and cached
-constexpr int kPresses = 200;
-
-// Wakes up as soon as the program writes its trace.
-class TraceWatch {
-public:
-    explicit TraceWatch(const std::filesystem::path& file) : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        ::inotify_add_watch(fd_, file.c_str(), IN_MODIFY);
-    }
-    ~TraceWatch() { ::close(fd_); }
-
-    std::optional<TraceLine> await(TraceReader& trace, std::string_view prefix, Millis timeout) {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            if (auto line = trace.next(prefix, Millis(0))) return line;
-            auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
-            if (left <= 0) return std::nullopt;
-            pollfd watch{fd_, POLLIN, 0};
-            if (::poll(&watch, 1, static_cast<int>(std::min<long long>(left, 50))) > 0) {
-                char events[4096];
-                while (::read(fd_, events, sizeof events) > 0) {
-                }
-            }
-        }
-    }
-
-private:
-    int fd_;
-};
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
-    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
-}
+const int kPresses = quickRun() ? 10 : 200;
 
 void BM_KeypressToPlay2D(benchmark::State& state) {
     for (auto _ : state) {
-        ProgramRun run(Launch{VAKSOTET_PROGRAM, VAKSOTET_SOURCE_DIR, skipJingle()});
+        ProgramRun run(Launch{programUnderTest(), VAKSOTET_SOURCE_DIR, skipJingle()});
         if (!run.await("play2D zenemotor hangok/menu/ujjatek.wav")) {
             state.SkipWithError("the menu never came");
             return;

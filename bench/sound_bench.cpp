@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -90,6 +91,14 @@ double statusKb(const std::string& key) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size()));
     return 0;
+}
+
+// VAKSOTET_BENCH_LATENCY=normal measures OpenAL Soft's own queue instead of the game's.
+platform::SoundSettings settingsFromEnvironment() {
+    platform::SoundSettings settings;
+    const char* latency = std::getenv("VAKSOTET_BENCH_LATENCY");
+    if (latency != nullptr && std::string(latency) == "normal") settings.latency = platform::LatencyMode::normal;
+    return settings;
 }
 
 bool haveEngine(benchmark::State& state, const std::unique_ptr<platform::SoundEngine>& engine) {
@@ -177,8 +186,64 @@ void Play2D_FirstShortMp3(benchmark::State& state) {
 }
 BENCHMARK(Play2D_FirstShortMp3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The effects are decoded in the background as soon as the device opens, so
+// the first play2D of one that has never been played finds it decoded.
+void Play2D_FirstPreloadedEffect(benchmark::State& state) {
+    constexpr int kEffects = 64;
+    const std::filesystem::path folder = files().dir / "effects";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> names;
+    for (int i = 0; i < kEffects; ++i) {
+        names.push_back((folder / ("effect" + std::to_string(i) + ".wav")).string());
+        if (!writeSine(names.back(), 0.3 + 0.01 * i, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16)) {
+            state.SkipWithError("could not write the effects");
+            return;
+        }
+    }
+    platform::SoundSettings settings;
+    settings.preloadFolders = {folder.string()};
+    SoundSystem system(settings);
+    auto engine = system.createEngine();
+    if (!haveEngine(state, engine)) return;
+    system.awaitPreloaded();
+    std::vector<double> ms;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        engine->play2D(names[next++ % names.size()], false, false, false);
+        ms.push_back(millisSince(start));
+        if (ms.size() % 16 == 0) {  // keep within the device's sources
+            state.PauseTiming();
+            engine->stopAllSounds();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = percentile(ms, 1.0);
+}
+BENCHMARK(Play2D_FirstPreloadedEffect)->Iterations(64)->Unit(benchmark::kMicrosecond);
+
+// Sound as a game makes it: music streaming and an effect every 100 ms, for
+// bench/run to count the output's underruns meanwhile (through PulseAudio).
+void PlaybackForTenSeconds(benchmark::State& state) {
+    SoundSystem system(settingsFromEnvironment());
+    auto engine = system.createEngine();
+    if (!haveEngine(state, engine)) return;
+    const int effects = std::getenv("VAKSOTET_BENCH_QUICK") != nullptr ? 10 : 100;
+    for (auto _ : state) {
+        engine->play2D(files().music, true, false, false);
+        for (int i = 0; i < effects; ++i) {
+            engine->play2D(files().effect, false, false, false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        engine->stopAllSounds();
+    }
+}
+BENCHMARK(PlaybackForTenSeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void DeviceLatency(benchmark::State& state) {
-    SoundSystem system;
+    SoundSystem system(settingsFromEnvironment());
     for (auto _ : state) {
         const auto latency = system.deviceLatencyMs();
         if (!latency) {

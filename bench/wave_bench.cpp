@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kDataBytes = 200u * 1000 * 1000;
+// bench/run --quick: 2 MB, to show that it works.
+const std::uint32_t kDataBytes = std::getenv("VAKSOTET_BENCH_QUICK") != nullptr ? 2u * 1000 * 1000 : 200u * 1000 * 1000;
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));

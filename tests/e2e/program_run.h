@@ -59,6 +59,7 @@ struct Launch {
     bool outputReaderLeaves = false;     // with outputToPipe: the pipe's reader goes after its first byte
     bool inputClosed = false;            // started with standard input closed (`<&-`)
     bool traced = true;                  // VAKSOTET_TRACE set to the run's trace file
+    std::vector<std::string> environment{};  // "NAME=value" added after the rest (ALSOFT_DRIVERS too)
 };
 
 // 109 arguments make the argument count 110, the restart marker that skips the start jingle.
@@ -274,6 +275,7 @@ private:
             envStrings.emplace_back(variable);
         }
         if (launch.nullSoundOutput) envStrings.emplace_back("ALSOFT_DRIVERS=null");
+        envStrings.insert(envStrings.end(), launch.environment.begin(), launch.environment.end());
         if (launch.traced) envStrings.push_back("VAKSOTET_TRACE=" + traceFile().string());
         std::vector<char*> argv = pointers(argStrings);
         std::vector<char*> envp = pointers(envStrings);

@@ -1,0 +1,507 @@
+// Key to ear: the built program plays in a pseudo-terminal on OpenAL Soft's
+// `wave` output, which writes the mix to a file as it mixes, in real time.
+// Keys are typed at random moments; the sound each one starts is found in the
+// written mix by cross-correlation with its recording.
+//
+//   step loop: Up at random moments, the step's sound (a monster on the way is killed);
+//   encounter: facing away from the monster, a key every 60-120 ms until the
+//     encounter's ticks run out; every Space among them (once the last shot's
+//     sound has ended) starts the shot's (or the empty gun's) sound.
+//
+// Figures:
+//   key to ear: from typing the key until the sound's first sample would be
+//     heard: the moment the mixer wrote the period that holds it, plus the
+//     queue a sound card keeps ahead of the mixer, which is the device latency
+//     OpenAL Soft reports for the same settings (its wave output mixes on a
+//     timer and keeps no queue of its own). The moment a period was written
+//     comes from the mix's own timeline: when its frames reached the file.
+//   key to play2D in the encounter: from typing Space until the trace shows play2D.
+//   encounter length: from the monster's first sound to its end, in the trace
+//     (2400 ticks at level 1: 37.5 s).
+// VAKSOTET_BENCH_DEBUG=1 prints where each sound was found and how alike it was.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "../tests/e2e/program_run.h"
+#include "e2e_trace_watch.h"
+#include "platform/sound/latency_config.h"
+#include "platform/sound/openal_device.h"
+
+namespace {
+
+using namespace e2e;
+
+const int kSteps = quickRun() ? 4 : 60;
+const int kQuickShots = 4;  // a quick run leaves the encounter early
+
+// The whole mix as written: float samples, channels interleaved.
+struct Mix {
+    int channels = 0;
+    int rate = 0;
+    long dataOffset = 0;  // where the samples begin in the file
+    std::vector<float> samples;
+    long frames() const { return channels > 0 ? long(samples.size()) / channels : 0; }
+    // The channels summed at a frame.
+    float at(long frame) const {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c) sum += samples[std::size_t(frame * channels + c)];
+        return sum;
+    }
+};
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+}
+std::uint16_t le16(const std::string& b, std::size_t at) {
+    return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
+}
+
+// The wave output's file, read to its end: the program is killed, so the
+// sizes in its header were never filled in. Float (plain or extensible) or 16-bit.
+std::optional<Mix> readMix(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return std::nullopt;
+    Mix mix;
+    int bits = 0, format = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        const std::uint32_t size = le32(bytes, at + 4);
+        if (id == "fmt " && at + 8 + 16 <= bytes.size()) {
+            format = le16(bytes, at + 8);
+            mix.channels = le16(bytes, at + 10);
+            mix.rate = int(le32(bytes, at + 12));
+            bits = le16(bytes, at + 22);
+            if (format == 0xFFFE && at + 8 + 26 <= bytes.size()) format = le16(bytes, at + 8 + 24);
+        } else if (id == "data") {
+            mix.dataOffset = long(at + 8);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (mix.dataOffset == 0 || mix.channels <= 0 || mix.rate <= 0) return std::nullopt;
+    const char* data = bytes.data() + mix.dataOffset;
+    const std::size_t left = bytes.size() - std::size_t(mix.dataOffset);
+    if (format == 3 && bits == 32) {
+        mix.samples.resize(left / 4);
+        std::memcpy(mix.samples.data(), data, mix.samples.size() * 4);
+    } else if (format == 1 && bits == 16) {
+        mix.samples.resize(left / 2);
+        for (std::size_t i = 0; i < mix.samples.size(); ++i) {
+            std::int16_t s;
+            std::memcpy(&s, data + 2 * i, 2);
+            mix.samples[i] = float(s) / 32768.0f;
+        }
+    } else {
+        return std::nullopt;
+    }
+    mix.samples.resize(mix.samples.size() - mix.samples.size() % std::size_t(mix.channels));
+    return mix;
+}
+
+// A recording as mono floats, resampled (linearly) to `rate`.
+std::vector<float> clipAt(const std::string& path, int rate) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return {};
+    std::vector<float> frames(std::size_t(info.frames * info.channels));
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    std::vector<float> mono(std::size_t(info.frames));
+    for (std::size_t f = 0; f < mono.size(); ++f)
+        for (int c = 0; c < info.channels; ++c) mono[f] += frames[f * std::size_t(info.channels) + std::size_t(c)];
+    if (info.samplerate == rate || mono.size() < 2) return mono;
+    const double step = double(info.samplerate) / rate;
+    std::vector<float> out;
+    for (double t = 0; t + 1 < double(mono.size()); t += step) {
+        const auto i = std::size_t(t);
+        out.push_back(float(mono[i] + (mono[i + 1] - mono[i]) * (t - double(i))));
+    }
+    return out;
+}
+
+// Below this likeness (normalised correlation) the sound is not there.
+constexpr double kLeastLikeness = 0.6;
+
+// The frame in [from, to) where the clip's opening best matches the mix
+// (normalised cross-correlation); nullopt when nothing there resembles it.
+std::optional<long> onsetOf(const Mix& mix, const std::vector<float>& clip, long from, long to) {
+    const long window = std::min<long>(long(clip.size()), mix.rate / 40);  // its first 25 ms
+    if (window < 64) return std::nullopt;
+    from = std::max(0L, from);
+    to = std::min(to, mix.frames() - window);
+    double clipEnergy = 0;
+    for (long k = 0; k < window; ++k) clipEnergy += double(clip[std::size_t(k)]) * clip[std::size_t(k)];
+    std::vector<float> summed(std::size_t(std::max(0L, to + window - from)));
+    for (std::size_t i = 0; i < summed.size(); ++i) summed[i] = mix.at(from + long(i));
+    double best = 0.0;
+    std::optional<long> found;
+    for (long n = from; n < to; ++n) {
+        double dot = 0, energy = 0;
+        const float* m = summed.data() + (n - from);
+        for (long k = 0; k < window; ++k) {
+            dot += double(m[k]) * clip[std::size_t(k)];
+            energy += double(m[k]) * m[k];
+        }
+        if (energy <= 0) continue;
+        const double score = dot / std::sqrt(energy * clipEnergy);
+        if (score > best) {
+            best = score;
+            found = n;
+        }
+    }
+    if (std::getenv("VAKSOTET_BENCH_DEBUG") != nullptr && found)
+        std::fprintf(stderr, "onset: best %.3f at %ld (window %ld..%ld)\n", best, *found, from, to);
+    // Best at the window's end: the sound lies beyond it, not found.
+    if (best < kLeastLikeness || *found >= to - 1) return std::nullopt;
+    return found;
+}
+
+// When the wave output's frames reached its file: every growth of the file,
+// seen at once through inotify. The mixer writes a period when the clock
+// reaches its end, so a frame can be in the file no earlier than the
+// timeline's start plus its own time: the start is the least of
+// (seen - frames / rate) over all growths.
+class MixTimeline {
+public:
+    explicit MixTimeline(std::filesystem::path file) : file_(std::move(file)) {
+        fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~MixTimeline() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    struct Growth {
+        Clock::time_point seen;
+        long long bytes;
+    };
+    std::vector<Growth> growths() {
+        std::lock_guard lock(mutex_);
+        return growths_;
+    }
+
+private:
+    void watch() {
+        bool watching = false;
+        while (!stop_) {
+            if (!watching) {
+                watching = ::inotify_add_watch(fd_, file_.c_str(), IN_MODIFY) >= 0;
+                if (!watching) {
+                    std::this_thread::sleep_for(Millis(1));
+                    continue;
+                }
+            }
+            pollfd request{fd_, POLLIN, 0};
+            if (::poll(&request, 1, 20) <= 0) continue;
+            const auto seen = Clock::now();
+            char events[4096];
+            while (::read(fd_, events, sizeof events) > 0) {
+            }
+            struct stat info {};
+            if (::stat(file_.c_str(), &info) != 0) continue;
+            std::lock_guard lock(mutex_);
+            growths_.push_back({seen, info.st_size});
+        }
+    }
+
+    std::filesystem::path file_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Growth> growths_;
+    std::thread thread_;
+};
+
+struct Press {
+    Clock::time_point typed;
+    std::string file;  // the recording the key started, from the trace
+};
+
+bool enterGame(ProgramRun& run) {
+    run.type(keys::enter);
+    if (!run.await("play2D intromotor hangok/zene/intro.mp3")) return false;
+    run.type(keys::enter);
+    return run.await("play2D zenemotor hangok/zene/jatekzene.mp3").has_value();
+}
+
+// The file of a play2D line: "play2D <engine> <file> looped=...".
+std::string playedFile(const std::string& text) {
+    const auto first = text.find(' ');
+    const auto second = text.find(' ', first + 1);
+    const auto third = text.find(' ', second + 1);
+    return text.substr(second + 1, third - second - 1);
+}
+
+class EarSession {
+public:
+    explicit EarSession(ProgramRun& run) : run_(run), watch_(run.traceFile()) {}
+
+    // Up at random moments until `count` steps were heard and a monster
+    // comes; monsters before are killed, a special weapon's call is answered.
+    bool walk(int count, std::vector<Press>& steps, std::mt19937& random) {
+        // The step's sound (0.32 s) has ended by the next step (a quick run only hurries).
+        std::uniform_int_distribution<int> pause(quickRun() ? 20 : 150, quickRun() ? 60 : 400);
+        for (int guard = 0; guard < count + 200; ++guard) {
+            std::this_thread::sleep_for(Millis(pause(random)));
+            const auto typed = Clock::now();
+            run_.type(keys::upCsi);
+            auto played = watch_.await(run_.trace(), "play2D effektmotor hangok/lepes.wav", kPatience);
+            if (!played) return false;
+            steps.push_back({typed, playedFile(played->text)});
+            std::this_thread::sleep_for(Millis(quickRun() ? 100 : 200));  // an encounter or a call starts right after the step
+            if (run_.trace().count("play3D szornymotor hangok/szorny.wav") > encounters_) {
+                ++encounters_;
+                if (int(steps.size()) >= count) return true;  // the encounter that follows is measured
+                if (!kill()) return false;
+            }
+            if (run_.trace().count("play2D szornymotor hangok/kfegyvervesz.wav") > calls_) {
+                ++calls_;
+                run_.type("k");
+                if (!run_.await("play2D effektmotor hangok/kfegyvermegvan.wav")) return false;
+            }
+        }
+        return false;
+    }
+
+    // In an encounter: turns to facing 3, which no side has, then Space every
+    // 60-120 ms until the ticks run out (or `most` shots); nullopt on failure,
+    // else the encounter's length in seconds (0 when left early).
+    std::optional<double> shootAway(std::vector<Press>& shots, std::vector<double>& toPlay2D, int most,
+                                    std::mt19937& random) {
+        auto start = lastLine("play3D szornymotor hangok/szorny.wav");
+        if (!start) return std::nullopt;
+        const std::size_t stopsBefore = run_.trace().count("stopAllSounds szornymotor");
+        for (int turn = 0; turn < 2; ++turn) {  // facing 1 -> 2 -> 3
+            run_.type("\x1b[C");
+            std::this_thread::sleep_for(Millis(60));
+        }
+        // A key every 60-120 ms; most are a key the encounter ignores, and a
+        // Space comes once the last shot's sound (0.55 s) has ended, so each
+        // shot is heard on its own in the mix.
+        std::uniform_int_distribution<int> pause(60, 120);
+        auto lastShot = Clock::now();
+        bool reload = false;
+        while (int(shots.size()) < most) {
+            std::this_thread::sleep_for(Millis(pause(random)));
+            if (run_.trace().count("stopAllSounds szornymotor") > stopsBefore) break;
+            const auto typed = Clock::now();
+            if (typed - lastShot < Millis(650)) {
+                run_.type(reload ? "\r" : "x");  // an empty gun only clicks, hard to hear under the monster
+                reload = false;
+                continue;
+            }
+            lastShot = typed;
+            run_.type(" ");
+            auto played = watch_.await(run_.trace(), "play2D effektmotor hangok/", Millis(500));
+            while (played && playedFile(played->text).starts_with("hangok/toltes"))  // the reload before
+                played = watch_.await(run_.trace(), "play2D effektmotor hangok/", Millis(500));
+            if (!played) break;  // the encounter ended meanwhile
+            const std::string file = playedFile(played->text);
+            if (file.find("loves") == std::string::npos) break;  // a death's sound: it is over
+            toPlay2D.push_back(std::chrono::duration<double, std::milli>(Clock::now() - typed).count());
+            shots.push_back({typed, file});
+            reload = file == "hangok/uresloves.wav";
+        }
+        if (int(shots.size()) >= most) return 0.0;
+        const auto deadline = Clock::now() + Millis(60000);
+        while (run_.trace().count("stopAllSounds szornymotor") == stopsBefore) {
+            if (Clock::now() > deadline || !run_.running()) return std::nullopt;
+            std::this_thread::sleep_for(Millis(20));
+        }
+        auto end = lastLine("stopAllSounds szornymotor");
+        return double(end->ms - start->ms) / 1000.0;
+    }
+
+private:
+    std::optional<TraceLine> lastLine(std::string_view prefix) {
+        run_.trace().refresh();
+        const auto& lines = run_.trace().lines();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            if (line->text.starts_with(prefix)) return *line;
+        return std::nullopt;
+    }
+
+    // Turns until the radar sounds (facing the monster), then shoots until it
+    // dies, reloading when the magazine is empty.
+    bool kill() {
+        const std::size_t stops = run_.trace().count("stopAllSounds szornymotor");
+        for (int tries = 0; tries < 200; ++tries) {
+            if (run_.trace().count("stopAllSounds szornymotor") > stops) return true;
+            if (facing()) {
+                run_.type(" ");
+                if (run_.trace().count("play2D effektmotor hangok/uresloves.wav") > empties_) {
+                    ++empties_;
+                    run_.type(keys::enter);
+                }
+            } else {
+                run_.type("\x1b[C");
+            }
+            std::this_thread::sleep_for(Millis(80));
+        }
+        return false;
+    }
+
+    // The radar (the encounter's second tracked sound) was last unpaused.
+    bool facing() {
+        run_.trace().refresh();
+        const auto& lines = run_.trace().lines();
+        std::string radar;
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (line->text.starts_with("play3D szornymotor hangok/radar.wav")) {
+                radar = line->text.substr(line->text.rfind('#'));
+                break;
+            }
+        }
+        if (radar.empty()) return false;
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (line->text.starts_with("play3D szornymotor hangok/radar.wav")) return line->text.find("paused=0") != std::string::npos;
+            if (line->text == "setIsPaused " + radar + " 0") return true;
+            if (line->text == "setIsPaused " + radar + " 1") return false;
+        }
+        return false;
+    }
+
+    ProgramRun& run_;
+    TraceWatch watch_;
+    std::size_t encounters_ = 0;
+    std::size_t calls_ = 0;
+    std::size_t empties_ = 0;
+};
+
+// The device latency OpenAL Soft reports for the game's low-latency settings,
+// on its null output (the wave output reports the same: it counts the periods alike).
+// Another build measured through VAKSOTET_BENCH_PROGRAM may mix with other
+// periods: VAKSOTET_BENCH_PERIOD_FRAMES and VAKSOTET_BENCH_LATENCY_MS say which.
+std::optional<double> envNumber(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    return std::atof(text);
+}
+
+std::optional<double> reportedLatencyMs() {
+    if (auto given = envNumber("VAKSOTET_BENCH_LATENCY_MS")) return given;
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    auto device = platform::OpenAlDevice::open();
+    return device ? device->latencyMs() : std::nullopt;
+}
+
+struct EarFigures {
+    std::vector<double> ms;
+    int missed = 0;
+};
+
+EarFigures keyToEar(const Mix& mix, const std::vector<Press>& presses, Clock::time_point start, double latencyMs) {
+    EarFigures figures;
+    const long period = envNumber("VAKSOTET_BENCH_PERIOD_FRAMES").value_or(platform::kLowLatencyPeriodFrames);
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+        const Press& press = presses[i];
+        const std::vector<float> clip = clipAt(std::string(VAKSOTET_SOURCE_DIR) + "/" + press.file, mix.rate);
+        const double typedAt = std::chrono::duration<double>(press.typed - start).count();
+        const long expected = long(typedAt * mix.rate);
+        // A sound lands at the start of the next period mixed, which the
+        // timeline places up to a period before the key; the next key's sound
+        // lands no earlier than a period before that key.
+        long searchEnd = expected + mix.rate / 5;
+        if (i + 1 < presses.size()) {
+            const double nextAt = std::chrono::duration<double>(presses[i + 1].typed - start).count();
+            searchEnd = std::min(searchEnd, long(nextAt * mix.rate) - period);
+        }
+        auto onset = onsetOf(mix, clip, expected - period - mix.rate / 500, searchEnd);
+        if (!onset) {
+            ++figures.missed;
+            continue;
+        }
+        const double mixedAt = double(*onset + period) / mix.rate;  // the period holding the onset was written
+        figures.ms.push_back((mixedAt - typedAt) * 1000.0 + latencyMs);
+    }
+    return figures;
+}
+
+void BM_KeyToEar(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto latency = reportedLatencyMs();
+        if (!latency) {
+            state.SkipWithError("no device latency from the null output");
+            return;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaksotet-ear-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            state.SkipWithError("no scratch folder");
+            return;
+        }
+        const std::filesystem::path scratch = pattern;
+        const std::filesystem::path mixFile = scratch / "mix.wav";
+        std::ofstream(scratch / "alsoft.conf") << "[wave]\nfile = " << mixFile.string() << "\n";
+
+        Launch launch{programUnderTest(), VAKSOTET_SOURCE_DIR, skipJingle()};
+        launch.nullSoundOutput = false;
+        launch.environment = {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (scratch / "alsoft.conf").string()};
+        std::vector<Press> steps, shots;
+        std::vector<double> toPlay2D;
+        std::optional<double> encounterSeconds;
+        std::vector<MixTimeline::Growth> growths;
+        {
+            MixTimeline timeline(mixFile);
+            ProgramRun run(launch);
+            std::mt19937 random(11);
+            EarSession session(run);
+            const bool ok = run.await("play2D zenemotor hangok/menu/ujjatek.wav") && enterGame(run) &&
+                            session.walk(kSteps, steps, random);
+            if (ok) encounterSeconds = session.shootAway(shots, toPlay2D, quickRun() ? kQuickShots : 100000, random);
+            std::this_thread::sleep_for(Millis(300));  // the last sounds reach the file
+            growths = timeline.growths();
+            if (!ok || !encounterSeconds) {
+                state.SkipWithError(("the game did not go as planned:\n" + run.report()).c_str());
+                std::filesystem::remove_all(scratch);
+                return;
+            }
+        }
+        auto mix = readMix(mixFile);
+        std::filesystem::remove_all(scratch);
+        if (!mix || growths.empty()) {
+            state.SkipWithError("no mix was written");
+            return;
+        }
+        // The timeline's start: the least (seen - written frames' time) over the growths.
+        Clock::time_point start = growths.front().seen;
+        for (const auto& growth : growths) {
+            const long long frames = (growth.bytes - mix->dataOffset) / (4LL * mix->channels);
+            if (frames <= 0) continue;
+            const auto candidate = growth.seen - std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(double(frames) / mix->rate));
+            start = std::min(start, candidate);
+        }
+        const EarFigures stepEar = keyToEar(*mix, steps, start, *latency);
+        const EarFigures shotEar = keyToEar(*mix, shots, start, *latency);
+        state.counters["device_latency_ms"] = *latency;
+        state.counters["step_presses"] = double(steps.size());
+        state.counters["step_missed"] = stepEar.missed;
+        state.counters["step_ear_p50_ms"] = percentile(stepEar.ms, 0.50);
+        state.counters["step_ear_p99_ms"] = percentile(stepEar.ms, 0.99);
+        state.counters["shot_presses"] = double(shots.size());
+        state.counters["shot_missed"] = shotEar.missed;
+        state.counters["shot_ear_p50_ms"] = percentile(shotEar.ms, 0.50);
+        state.counters["shot_ear_p99_ms"] = percentile(shotEar.ms, 0.99);
+        state.counters["shot_play2d_p50_ms"] = percentile(toPlay2D, 0.50);
+        state.counters["shot_play2d_p90_ms"] = percentile(toPlay2D, 0.90);
+        if (*encounterSeconds > 0) state.counters["encounter_with_keys_s"] = *encounterSeconds;
+    }
+}
+BENCHMARK(BM_KeyToEar)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
