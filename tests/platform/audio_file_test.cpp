@@ -46,6 +46,26 @@ TEST_F(AudioFileTest, StereoStaysStereoAsRecordedAndIsMixedDownForMono) {
     EXPECT_EQ(mono->channels, 1);
     EXPECT_EQ(mono->frames(), asRecorded->frames());
     EXPECT_NEAR(mono->samples[10], 0.2 * 32767, 2);
+
+    const auto both = decodeFile(path, Layout::stereo);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->samples, asRecorded->samples);
+}
+
+// Sounds at the listener play in stereo: a mono recording reaches both ears whole.
+TEST_F(AudioFileTest, MonoGoesToBothChannelsInStereo) {
+    const std::string path = tone("mono.wav", {.seconds = 0.1});
+    const auto mono = decodeFile(path, Layout::asRecorded);
+    const auto both = decodeFile(path, Layout::stereo);
+    ASSERT_TRUE(mono && both);
+    EXPECT_EQ(mono->channels, 1);
+    EXPECT_EQ(both->channels, 2);
+    ASSERT_EQ(both->frames(), mono->frames());
+    for (std::size_t f = 0; f < mono->frames(); ++f) {
+        ASSERT_EQ(both->samples[2 * f], mono->samples[f]) << f;
+        ASSERT_EQ(both->samples[2 * f + 1], mono->samples[f]) << f;
+    }
+    EXPECT_EQ(toStereo(*mono).samples, both->samples);
 }
 
 TEST_F(AudioFileTest, MoreThanTwoChannelsAreMixedDownToMono) {

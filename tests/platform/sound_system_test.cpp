@@ -160,12 +160,16 @@ TEST(SoundSystem, PreloadsEveryShortRecordingAndLeavesTheRestAlone) {
         for (const char* name : {"blip.wav", "tone.wav", "stereo.wav", "stereo.mp3"}) {
             const auto stamp = stampOf(files(name));
             ASSERT_TRUE(stamp);
-            EXPECT_TRUE(cache.find(folder + "/" + name, Layout::asRecorded, *stamp)) << name;
+            EXPECT_TRUE(cache.find(folder + "/" + name, Layout::stereo, *stamp)) << name;
         }
         const auto blip = stampOf(files("blip.wav"));
-        EXPECT_EQ(cache.find(folder + "/blip.wav", Layout::mono, *blip),
-                  cache.find(folder + "/blip.wav", Layout::asRecorded, *blip))
-            << "a mono recording serves 3D sounds too";
+        const auto blipIn3d = cache.find(folder + "/blip.wav", Layout::mono, *blip);
+        ASSERT_TRUE(blipIn3d) << "a mono recording is ready as a 3D sound too";
+        ALint channels = 0;
+        alGetBufferi(blipIn3d->id(), AL_CHANNELS, &channels);
+        EXPECT_EQ(channels, 1);
+        alGetBufferi(cache.find(folder + "/blip.wav", Layout::stereo, *blip)->id(), AL_CHANNELS, &channels);
+        EXPECT_EQ(channels, 2) << "at the listener, to both ears";
         EXPECT_EQ(cache.size(), 4u + 2u) << "the long and the damaged file are not cached";
 
         MusicStreamer streamer;
@@ -371,7 +375,7 @@ TEST_F(EngineTest, DecodedAudioIsSharedUntilTheFileChanges) {
     e.play2D(files("tone.wav"), true, false, false);
     ALint bytes = 0;
     alGetBufferi(static_cast<ALuint>(sourceInt(sourceOf(e), AL_BUFFER)), AL_SIZE, &bytes);
-    EXPECT_EQ(bytes, 2 * 2400);
+    EXPECT_EQ(bytes, 2 * 2 * 2400) << "the new version, in stereo at the listener";
 }
 
 TEST_F(EngineTest, LongFilesStreamAndEnd) {

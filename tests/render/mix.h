@@ -14,6 +14,7 @@
 #include "game/game.h"
 #include "platform/render_platform.h"
 #include "platform/sound/mix_renderer.h"
+#include "muting.h"
 #include "support/scripted_platform.h"
 
 namespace render {
@@ -67,6 +68,13 @@ struct Mix {
     }
 };
 
+// One mix less another of the same length, sample by sample.
+inline Mix minus(Mix mix, const Mix& other) {
+    if (mix.samples.size() != other.samples.size()) return {};
+    for (std::size_t i = 0; i < mix.samples.size(); ++i) mix.samples[i] -= other.samples[i];
+    return mix;
+}
+
 inline Mix readMix(const std::string& path) {
     Mix mix;
     SF_INFO info{};
@@ -119,7 +127,12 @@ public:
         {
             platform::RenderPlatform rendered(machine, *renderer_,
                                               [this] { return std::int64_t(machine.now()) * 1'000'000; });
-            game::Game(rendered).run(argc);
+            if (muted) {
+                MutingPlatform muting(rendered, dir_.file(""), muted);
+                game::Game(muting).run(argc);
+            } else {
+                game::Game(rendered).run(argc);
+            }
             renderer_->renderUntil((std::int64_t(machine.now()) + tailMs) * 1'000'000);
         }
         renderer_.reset();
@@ -127,6 +140,8 @@ public:
     }
 
     scripted::ScriptedPlatform machine;
+    // Recordings played as silence of the same length (see MutingPlatform).
+    MutingPlatform::Choice muted;
 
 private:
     TempDir dir_;

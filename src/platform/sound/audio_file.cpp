@@ -27,14 +27,23 @@ void appendAsInt16(const float* in, std::size_t samples, std::vector<std::int16_
     for (std::size_t i = 0; i < samples; ++i) out.push_back(toInt16(in[i]));
 }
 
-// Averages each frame's channels into one sample.
-void mixDownToMono(const float* in, std::size_t frames, int channels,
-                   std::vector<std::int16_t>& out) {
+// Averages each frame's channels into one sample, written `copies` times.
+void mixDown(const float* in, std::size_t frames, int channels, int copies,
+             std::vector<std::int16_t>& out) {
     for (std::size_t f = 0; f < frames; ++f) {
         float sum = 0;
         for (int c = 0; c < channels; ++c) sum += in[f * channels + c];
-        out.push_back(toInt16(sum / float(channels)));
+        out.insert(out.end(), copies, toInt16(sum / float(channels)));
     }
+}
+
+int channelsFor(Layout layout, int fileChannels) {
+    switch (layout) {
+        case Layout::mono: return 1;
+        case Layout::stereo: return 2;
+        case Layout::asRecorded: break;
+    }
+    return fileChannels <= 2 ? fileChannels : 1;
 }
 
 }  // namespace
@@ -53,7 +62,7 @@ std::optional<AudioFile> AudioFile::open(const std::string& path, Layout layout)
         sf_close(file);
         return std::nullopt;
     }
-    const int outChannels = (layout == Layout::asRecorded && info.channels <= 2) ? info.channels : 1;
+    const int outChannels = channelsFor(layout, info.channels);
     AudioFile audio(file, info.channels, outChannels, info.samplerate, info.frames);
     audio.fd_ = std::move(input.fd);
     return audio;
@@ -106,7 +115,7 @@ std::size_t AudioFile::read(std::vector<std::int16_t>& out, std::size_t frames) 
         if (outChannels_ == fileChannels_)
             appendAsInt16(scratch_.data(), std::size_t(got) * fileChannels_, out);
         else
-            mixDownToMono(scratch_.data(), std::size_t(got), fileChannels_, out);
+            mixDown(scratch_.data(), std::size_t(got), fileChannels_, outChannels_, out);
         total += std::size_t(got);
     }
     return total;
@@ -129,6 +138,16 @@ std::optional<PcmAudio> decodeWhole(AudioFile& file) {
         if (file.read(audio.samples, kChunkFrames) == 0) break;
     }
     if (audio.frames() == 0 || audio.frames() > kMaxDecodedFrames) return std::nullopt;
+    return audio;
+}
+
+PcmAudio toStereo(PcmAudio audio) {
+    if (audio.channels != 1) return audio;
+    std::vector<std::int16_t> both;
+    both.reserve(audio.samples.size() * 2);
+    for (std::int16_t sample : audio.samples) both.insert(both.end(), 2, sample);
+    audio.samples = std::move(both);
+    audio.channels = 2;
     return audio;
 }
 

@@ -24,8 +24,11 @@ struct PcmAudio {
 };
 
 // How the samples are laid out for OpenAL: as recorded (mono or stereo; more
-// channels are mixed down to mono), or always mono, as 3D sounds must be.
-enum class Layout { asRecorded, mono };
+// channels are mixed down to mono); always mono, as 3D sounds must be; or
+// always stereo, as sounds at the listener are played: a mono recording goes
+// to both ears at its full level, as a stereo one does, with or without HRTF
+// (OpenAL Soft would pan it to the centre and lose 3-5 dB).
+enum class Layout { asRecorded, mono, stereo };
 
 // An open recording read in order, its channels already laid out.
 class AudioFile {
@@ -66,5 +69,7 @@ inline constexpr std::size_t kMaxDecodedFrames = std::size_t{10} * 60 * 48000;
 // The whole recording; empty when it cannot be read, has no frames or is too long.
 std::optional<PcmAudio> decodeWhole(AudioFile& file);
 std::optional<PcmAudio> decodeFile(const std::string& path, Layout layout);
+// The same audio in stereo: a mono recording's samples go to both channels.
+PcmAudio toStereo(PcmAudio audio);
 
 }  // namespace platform

@@ -101,7 +101,7 @@ std::shared_ptr<Voice> OpenAlEngine::startVoice(const std::string& file,
                                                 bool paused, bool track) {
     const std::optional<FileStamp> stamp = stampOf(file);
     if (!stamp) return nullptr;
-    const Layout layout = placement.spatial ? Layout::mono : Layout::asRecorded;
+    const Layout layout = placement.spatial ? Layout::mono : Layout::stereo;
     std::optional<AudioFile> longFile;
     std::shared_ptr<const AlBuffer> buffer = decodedBuffer(file, layout, *stamp, longFile);
     if (longFile) {

@@ -33,7 +33,7 @@ double WavePlayer::start(const std::string& file) {
     });
     buffer_.reset();
 
-    const std::optional<PcmAudio> pcm = decodeFile(file, Layout::asRecorded);
+    const std::optional<PcmAudio> pcm = decodeFile(file, Layout::stereo);
     if (!pcm) return 0;
     AlBuffer buffer = AlBuffer::create();
     if (!buffer.fill(pcm->samples, pcm->channels, pcm->sampleRate)) return 0;
