@@ -44,8 +44,8 @@ public:
 
 enum class Wait { no, untilEnd };
 
-// Thrown by getch when standard input has ended: the game releases its sound
-// and ends with status 0.
+// Thrown by getch, and by kbhit once every key read has been taken, when
+// standard input has ended: the game releases its sound and ends with status 0.
 class InputClosed : public std::exception {
 public:
     const char* what() const noexcept override { return "standard input closed"; }
@@ -58,6 +58,9 @@ public:
     virtual std::unique_ptr<SoundEngine> createSoundEngine(std::string_view name) = 0;
     // The WAV player: a new request ends the sound of the last one.
     virtual void playSound(const std::string& wavFile, Wait wait) = 0;
+    // A key is waiting; never blocks. At the end of input, once the keys read
+    // have all been taken, throws InputClosed: a timed loop would otherwise
+    // wait out its time for a key it can never get.
     virtual bool kbhit() = 0;
     // 0..255; waits for a key. Throws InputClosed at the end of input.
     virtual int getch() = 0;
