@@ -2,7 +2,10 @@
 // engines. The file is read whole at the request, so it may be rewritten at once.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/sound/audio_file.h"
 
 #include "platform/sound/openal_device.h"
 #include "platform/sound/openal_objects.h"
@@ -21,6 +24,8 @@ public:
 
     // Ends the sound of the last request, then plays `file`; a file that
     // cannot be read plays nothing. untilEnd returns once it has been heard.
+    // A sound cut short fades out over 10 ms, and 80 ms of silence come
+    // before the new one.
     void play(const std::string& file, Wait wait);
     // Ends the last request's sound and starts `file` without waiting; the
     // seconds until it has all been mixed (0 when nothing plays).
@@ -31,6 +36,7 @@ private:
     void waitUntilHeard(double seconds) const;
 
     const OpenAlDevice* device_ = nullptr;
+    std::optional<PcmAudio> heard_;  // what the source plays: its offsets count in it
     AlBuffer buffer_;
     AlSource source_;  // after the buffer: lets go of it before it is deleted
 };
