@@ -66,14 +66,10 @@ void Game::ending(bool good) {
         platform_.sleep(1000);
         if (platform_.kbhit()) s_.temp = platform_.getch();
     }
-    // Item by item, with no line end: the next run's output follows on the line.
-    platform_.write(good ? "Gratulalok! A jateknak vege! " : "Sajnalom, a jateknak vege! ");
-    platform_.write(std::to_string(s_.pont));
-    platform_.write(" pontod lett. ");
-    platform_.write(std::to_string(s_.elet));
-    platform_.write(" eleted maradt. ");
-    platform_.write(std::to_string(s_.megoltszorny));
-    platform_.write(" szornyet oltel meg!");
+    // One whole line, so a screen reader reads the sentence as one.
+    platform_.write(std::string(good ? "Gratulalok! A jateknak vege! " : "Sajnalom, a jateknak vege! ") +
+                    std::to_string(s_.pont) + " pontod lett. " + std::to_string(s_.elet) +
+                    " eleted maradt. " + std::to_string(s_.megoltszorny) + " szornyet oltel meg!\n");
 }
 
 // Each number is heard to its end before its caption, so they never overlap.

@@ -78,7 +78,7 @@ void Game::readKey() {
 
 // F1 waits for a second key, whose scan code is taken untranslated.
 void Game::helpKey() {
-    platform_.write("Sugo");
+    platform_.write("Sugo\n");
     s_.billi = platform_.getch();
     if (key::isPrefix(s_.billi)) {
         s_.billi = platform_.getch();
@@ -90,7 +90,7 @@ void Game::helpKey() {
 // At the end of input no word is read, and the word of an earlier entry is
 // compared again.
 void Game::codeEntry() {
-    platform_.write("Enter code");
+    platform_.write("Enter code\n");
     play(*effektmotor_, "hangok/kodker.wav");
     if (std::optional<std::string> word = platform_.readWord()) s_.code = *word;
     if (s_.code == "|bonuszvit|") {
@@ -152,9 +152,9 @@ void Game::reload() {
     play(*effektmotor_, weaponSounds(s_.fegyver).reload);
 }
 
-// Speaks the value without waiting and prints it with nothing around it, so
-// successive readouts run together on the console. A number that cannot be
-// built is not spoken (the player would hear an older one) but still printed.
+// Speaks the value without waiting and prints it on a line of its own, so a
+// screen reader reads each readout apart. A number that cannot be built is
+// not spoken (the player would hear an older one) but still printed.
 void Game::readout(int value) {
     try {
         speech::szbesz(value);
@@ -162,7 +162,7 @@ void Game::readout(int value) {
     } catch (const char*) {
     } catch (const std::exception&) {
     }
-    platform_.write(std::to_string(value));
+    platform_.write(std::to_string(value) + "\n");
 }
 
 // 1..19: a zero is drawn again.

@@ -122,11 +122,11 @@ TEST_F(Encounter, ThreeHitsKillWithoutAHurtSoundOnTheLast) {
     const TraceLog log = encounterLog();
     EXPECT_TRUE(log.inOrder({"play2D effektmotor hangok/loves.wav", kHurt, "play2D effektmotor hangok/loves.wav",
                              kHurt, "play2D effektmotor hangok/loves.wav", "stopAllSounds szornymotor",
-                             "play2D effektmotor hangok/szornyhalal1.wav", kDeath, "out 4"}))
+                             "play2D effektmotor hangok/szornyhalal1.wav", kDeath, "out 4\\n"}))
         << log;
     EXPECT_EQ(log.count(kHurt), 2);
     EXPECT_EQ(log.timeOf(kDeath), kEncounterStart + 3);  // in the tick of the last hit
-    EXPECT_EQ(machine.console(), "4");
+    EXPECT_EQ(machine.console(), "4\n");
 }
 
 TEST_F(Encounter, InstantKillEndsItInTheSameTickWithoutAShot) {
@@ -137,7 +137,7 @@ TEST_F(Encounter, InstantKillEndsItInTheSameTickWithoutAShot) {
     const TraceLog log = encounterLog();
     EXPECT_EQ(log.timeOf(kDeath), kEncounterStart + 1);
     EXPECT_FALSE(log.has("play2D effektmotor hangok/loves.wav"));
-    EXPECT_EQ(machine.console(), "1");  // no point of its own; the encounter's point only
+    EXPECT_EQ(machine.console(), "1\n");  // no point of its own; the encounter's point only
 }
 
 TEST(InstantKill, WorksOncePerLevelAndAgainOnTheNextLevel) {
@@ -230,7 +230,7 @@ TEST_F(Encounter, TimeoutTakesALifeAndThePointComesBack) {
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = encounterLog();
     EXPECT_TRUE(log.inOrder({"stopAllSounds szornymotor", kLostLife})) << log;
-    EXPECT_EQ(machine.console(), "22");  // 2 lives; 2 hits, -1 for the lost encounter, +1 after it
+    EXPECT_EQ(machine.console(), "2\n2\n");  // 2 lives; 2 hits, -1 for the lost encounter, +1 after it
 }
 
 // The first monster of a level was set up before the level changed: it keeps
@@ -284,7 +284,7 @@ TEST_F(Encounter, StatusKeyPressedLastIsAnsweredRightAfterTheEncounter) {
     pressDuringEncounter({kSpace, kSpace, key('p')});
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = encounterLog();
-    EXPECT_TRUE(log.inOrder({kLostLife, "PlaySound szamok.wav async", "out 2"})) << log;
+    EXPECT_TRUE(log.inOrder({kLostLife, "PlaySound szamok.wav async", "out 2\\n"})) << log;
 }
 
 TEST_F(Encounter, EscPressedLastOpensThePauseMenuRightAfterTheEncounter) {

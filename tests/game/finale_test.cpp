@@ -45,13 +45,14 @@ protected:
 struct EndingCase {
     const char* name;
     PlayerPlan plan;
-    std::vector<std::string> text;  // the console's items, one write each
+    std::vector<std::string> text;  // the console's lines, one write each
     bool crystalPhase;
     bool good;
 };
 
 std::vector<std::string> result(const char* opening, const char* pont, const char* elet, const char* kills) {
-    return {opening, pont, " pontod lett. ", elet, " eleted maradt. ", kills, " szornyet oltel meg!"};
+    return {std::string(opening) + pont + " pontod lett. " + elet + " eleted maradt. " + kills +
+            " szornyet oltel meg!\n"};
 }
 
 const EndingCase kEndings[] = {
@@ -74,7 +75,7 @@ TEST_P(Ending, ReleasesMusicAndEffectsPlaysItsOutroAndWritesTheResult) {
     std::vector<std::string> outLines;
     for (const std::string& item : ending.text) {
         console += item;
-        outLines.push_back("out " + item);
+        outLines.push_back("out " + item.substr(0, item.size() - 1) + "\\n");
     }
     EXPECT_EQ(machine.console(), console);
     EXPECT_EQ(log.startingWith("out "), outLines);
@@ -132,7 +133,7 @@ TEST_F(Finale, SpacesPressedDuringTheMessageCountAfterwards) {
 
 TEST_F(Finale, EachNumberIsHeardBeforeItsCaptionAndThenTheClosingPhrase) {
     play(PlayerPlan());
-    const TraceLog readout = machine.log().after("out  szornyet oltel meg!");
+    const TraceLog readout = machine.log().after("out Gratulalok!");
     ASSERT_GE(readout.lines().size(), 9u) << readout;
     const std::vector<std::string> expected = {
         "PlaySound szamok.wav sync",
@@ -173,7 +174,7 @@ TEST_F(Finale, CaptionWithoutAHandleDoesNotHangTheReadout) {
     machine.giveNoHandle("hangok/eletedmaradt.wav");
     machine.giveNoHandle("hangok/szornyetoltelmeg.wav");
     play(PlayerPlan().shootingUntil(0).leavingTheWeapon());
-    const TraceLog readout = machine.log().after("out  szornyet oltel meg!");
+    const TraceLog readout = machine.log().after("out Sajnalom,");
     const long long firstCaption = readout.timeOf("play2D szornymotor hangok/pontodlett.wav");
     EXPECT_EQ(readout.after("play2D szornymotor hangok/pontodlett.wav").timeOf("PlaySound szamok.wav"),
               firstCaption + 1500);

@@ -58,7 +58,7 @@ TEST_F(PauseMenu, EscOnAnyItemGoesBackWithoutSpeaking) {
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = menuLog();
     EXPECT_EQ(spokenItems(log), (std::vector<std::string>{"visszaajatekhoz", "sugo", "keszito"}));
-    EXPECT_TRUE(log.inOrder({"play2D zenemotor hangok/menu/keszito.wav", "key 27", "key 101", "out 3"})) << log;
+    EXPECT_TRUE(log.inOrder({"play2D zenemotor hangok/menu/keszito.wav", "key 27", "key 101", "out 3\\n"})) << log;
     EXPECT_FALSE(log.has("play2D zenemotor hangok/keszito.mp3"));
 }
 
@@ -69,7 +69,7 @@ TEST_F(PauseMenu, GoingBackWithAnEmptyMagazineDoesNotReload) {
     const TraceLog log = machine.log();
     EXPECT_EQ(log.count("play2D effektmotor hangok/loves.wav"), 10);
     EXPECT_FALSE(log.has("play2D effektmotor hangok/toltes.wav")) << log;
-    EXPECT_EQ(machine.console(), "0");
+    EXPECT_EQ(machine.console(), "0\n");
 }
 
 struct WaitingItem {

@@ -49,7 +49,7 @@ struct HandlerCase {
     std::vector<std::string> effects;
 };
 
-std::string readout(const char* number) { return std::string("PlaySound szamok.wav async|out ") + number; }
+std::string readout(const char* number) { return std::string("PlaySound szamok.wav async|out ") + number + "\\n"; }
 
 // Splits "a|b" into the lines a and b.
 std::vector<std::string> lines(std::initializer_list<std::string> items) {
@@ -77,11 +77,11 @@ const HandlerCase kHandlerCases[] = {
     {"LowerG", {key('g')}, lines({readout("7")})},
     {"UpperG", {key('G')}, lines({readout("7")})},
     {"HomeReadsGolyo", {kHome}, lines({readout("7")})},
-    {"F1ThenDownReadsPont", {kF1, kDown}, lines({"out Sugo", readout("4")})},
-    {"F1ThenRightReadsKills", {kF1, kRight}, lines({"out Sugo", readout("1")})},
-    {"F1ThenPlainKeyIsAnswered", {kF1, key('e')}, lines({"out Sugo", readout("3")})},
-    {"F1ThenEscDoesNothing", {kF1, kEsc}, {"out Sugo"}},
-    {"F1ThenUpTakesNoStep", {kF1, kUp}, {"out Sugo"}},
+    {"F1ThenDownReadsPont", {kF1, kDown}, lines({"out Sugo\\n", readout("4")})},
+    {"F1ThenRightReadsKills", {kF1, kRight}, lines({"out Sugo\\n", readout("1")})},
+    {"F1ThenPlainKeyIsAnswered", {kF1, key('e')}, lines({"out Sugo\\n", readout("3")})},
+    {"F1ThenEscDoesNothing", {kF1, kEsc}, {"out Sugo\\n"}},
+    {"F1ThenUpTakesNoStep", {kF1, kUp}, {"out Sugo\\n"}},
     {"DownDoesNothing", {kDown}, {}},
     {"RightDoesNothing", {kRight}, {}},
     {"LeftDoesNothing", {kLeft}, {}},
@@ -110,10 +110,10 @@ TEST_P(HandlerTable, KeyHasItsEffect) {
 INSTANTIATE_TEST_SUITE_P(Keys, HandlerTable, ::testing::ValuesIn(kHandlerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AfterOneKill, ConsoleShowsOnlyTheNumbersWithNothingBetween) {
+TEST_F(AfterOneKill, ConsoleShowsEachNumberAndTextOnALineOfItsOwn) {
     machine.press({key('p'), kF1, kDown, key('m')});
     runProgram(machine, game::kRestartMarker);
-    EXPECT_EQ(machine.console(), "4Sugo41");
+    EXPECT_EQ(machine.console(), "4\nSugo\n4\n1\n");
 }
 
 TEST_F(AfterOneKill, EmptyMagazineClicksAndEnterReloadsFromASpare) {
@@ -123,7 +123,7 @@ TEST_F(AfterOneKill, EmptyMagazineClicksAndEnterReloadsFromASpare) {
     const TraceLog log = machine.log().after(kDeath);
     EXPECT_EQ(log.count("play2D effektmotor hangok/loves.wav"), 7);
     EXPECT_TRUE(log.inOrder({"play2D effektmotor hangok/uresloves.wav", "play2D effektmotor hangok/toltes.wav",
-                             "out 10", "out 9"}))
+                             "out 10\\n", "out 9\\n"}))
         << log;
 }
 
@@ -131,7 +131,7 @@ TEST_F(AfterOneKill, ReadoutOfANumberWhoseClipIsMissingIsSilentButPrinted) {
     clips.removeClip("4.wav");
     machine.press({key('p'), key('e')});
     runProgram(machine, game::kRestartMarker);
-    EXPECT_EQ(effects(), lines({"out 4", readout("3")}));
+    EXPECT_EQ(effects(), lines({"out 4\\n", readout("3")}));
 }
 
 TEST(Readout, ZeroIsSpokenAndPrinted) {
@@ -140,9 +140,9 @@ TEST(Readout, ZeroIsSpokenAndPrinted) {
     startGame(machine);
     machine.press({key('m')});
     runProgram(machine, game::kRestartMarker);
-    EXPECT_TRUE(machine.log().inOrder({"PlaySound szamok.wav async", "out 0"}));
+    EXPECT_TRUE(machine.log().inOrder({"PlaySound szamok.wav async", "out 0\\n"}));
     EXPECT_TRUE(std::filesystem::exists(clips.path() / "szamok.wav"));
-    EXPECT_EQ(machine.console(), "0");
+    EXPECT_EQ(machine.console(), "0\n");
 }
 
 // ---------------------------------------------------------------- code entry
@@ -165,16 +165,16 @@ TEST_P(CodeEntry, ComparesTheWordExactly) {
     machine.press({key('e'), key('t')});
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = machine.log();
-    EXPECT_EQ(machine.console(), std::string("SugoEnter code") + GetParam().livesAndMagazines);
-    EXPECT_TRUE(log.inOrder({"out Sugo", "out Enter code", "play2D effektmotor hangok/kodker.wav"})) << log;
+    EXPECT_EQ(machine.console(), std::string("Sugo\nEnter code\n") + GetParam().livesAndMagazines);
+    EXPECT_TRUE(log.inOrder({"out Sugo\\n", "out Enter code\\n", "play2D effektmotor hangok/kodker.wav"})) << log;
     EXPECT_EQ(log.has("play2D effektmotor hangok/kodelfogadva.wav"), GetParam().accepted) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, CodeEntry,
-                         ::testing::Values(CodeCase{"LifeCode", "|bonuszvit|\r", "410", true},
-                                           CodeCase{"MagazineCode", "  |pipacsok|\r", "311", true},
-                                           CodeCase{"WithoutBars", "bonuszvit\r", "310", false},
-                                           CodeCase{"OtherCase", "|Pipacsok|\r", "310", false}),
+                         ::testing::Values(CodeCase{"LifeCode", "|bonuszvit|\r", "4\n10\n", true},
+                                           CodeCase{"MagazineCode", "  |pipacsok|\r", "3\n11\n", true},
+                                           CodeCase{"WithoutBars", "bonuszvit\r", "3\n10\n", false},
+                                           CodeCase{"OtherCase", "|Pipacsok|\r", "3\n10\n", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CodeEntry, TheLineIsTakenAsTypedAndEnterEndsIt) {

@@ -18,7 +18,7 @@ using namespace scripted;
 // The second game stops at once and reads score, lives, magazines, kills and
 // bullets: the new-game values 0, 3, 10, 0, 10.
 const std::vector<Keys> kReadAllValues = {key('p'), key('e'), key('t'), key('m'), key('g')};
-constexpr const char* kNewGameValues = "0310010";
+constexpr const char* kNewGameValues = "0\n3\n10\n0\n10\n";
 
 class WholeGame : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ TEST_F(WholeGame, PlayerWhoShootsEveryMonsterAndBreaksTheCrystalWins) {
     EXPECT_EQ(runProgram(machine), 0);
     const TraceLog log = machine.log();
     EXPECT_EQ(machine.console(), std::string("Gratulalok! A jateknak vege! 624 pontod lett. 3 eleted maradt. "
-                                             "121 szornyet oltel meg!") +
+                                             "121 szornyet oltel meg!\n") +
                                      kNewGameValues);
     EXPECT_EQ(player.shotsFired(), 503);
     EXPECT_EQ(log.count("play2D effektmotor hangok/kfegyvermegvan.wav"), 1);
@@ -57,7 +57,7 @@ TEST_F(WholeGame, PlayerWhoNeverShootsLosesThreeLivesAndGetsTheBadEnding) {
     EXPECT_EQ(runProgram(machine), 0);
     const TraceLog log = machine.log();
     EXPECT_EQ(machine.console(), std::string("Sajnalom, a jateknak vege! 0 pontod lett. 0 eleted maradt. "
-                                             "0 szornyet oltel meg!") +
+                                             "0 szornyet oltel meg!\n") +
                                      kNewGameValues);
     EXPECT_EQ(log.count("play3D szornymotor hangok/szorny.wav"), 3);
     EXPECT_EQ(log.count("play2D effektmotor hangok/halal.wav"), 2);
