@@ -27,7 +27,7 @@ TEST_F(GameKeysTest, StepsWithUpAndTheScoreKeyPrintsAndSpeaksZero) {
         // The first monster may come at the first step; its encounter would take the next key.
         if (run.await("play3D szornymotor hangok/szorny.wav", Millis(300))) break;
     }
-    EXPECT_EQ(run.settledScreen(), "0") << "the number alone, nothing around it";
+    EXPECT_EQ(run.settledScreen(), "0\r\n") << "the number alone on its line";
 }
 
 TEST_F(GameKeysTest, LifeCodeAfterF1AndDeleteAddsALife) {
@@ -60,8 +60,8 @@ TEST_F(GameKeysTest, LifeCodeAfterF1AndDeleteAddsALife) {
     EXPECT_TRUE(sameAudio(audioOf(run.workDir() / "szamok.wav"), audioOf(run.workDir() / "hangok/szamok/4.wav")));
 
     std::string screen = run.settledScreen();
-    EXPECT_TRUE(screen.starts_with("SugoEnter code")) << ProgramRun::printable(screen);
-    EXPECT_TRUE(screen.ends_with("4")) << ProgramRun::printable(screen);
+    EXPECT_TRUE(screen.starts_with("Sugo\r\nEnter code\r\n")) << ProgramRun::printable(screen);
+    EXPECT_TRUE(screen.ends_with("4\r\n")) << ProgramRun::printable(screen);
 }
 
 }  // namespace

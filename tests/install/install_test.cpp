@@ -69,7 +69,7 @@ TEST_F(InstalledGameTest, ABadConfigurationLineWarnsOnceAndTheGameGoesOn) {
     config.file("vaksotet/config", "# mine\nhrtf = off\nlatency = soon\n");
     const Outcome game = player.play(skipJingle(), kEnterEnterP, {"XDG_CONFIG_HOME=" + config.path().string()});
     EXPECT_EQ(game.status, 0) << game.report();
-    EXPECT_EQ(game.out, "0");
+    EXPECT_EQ(game.out, "0\n");
     EXPECT_EQ(game.err, "vaksotet: " + (config / "vaksotet/config").string() +
                             ":3: invalid value 'soon' for latency (allowed: low, normal); line ignored\n");
 }

@@ -69,7 +69,7 @@ inline std::vector<std::string> namesIn(const fs::path& folder) {
 inline void expectScoreSpokenInThePerUserFolder(const Player& player, const fs::path& recordings) {
     const Outcome game = player.play(skipJingle(), kEnterEnterP, {"VAKSOTET_TRACE=game.trace"});
     ASSERT_EQ(game.status, 0) << game.report();
-    EXPECT_EQ(game.out, "0") << "the score, spoken and printed";
+    EXPECT_EQ(game.out, "0\n") << "the score, spoken and printed, on its line";
     EXPECT_EQ(game.err, "");
     const std::string trace = contents(player.start() / "game.trace");
     EXPECT_NE(trace.find("PlaySound szamok.wav async"), std::string::npos) << trace;
