@@ -65,13 +65,15 @@ TEST(JournalFile, AFileCutInsideALineReplaysUpToTheLineBefore) {
 }
 
 TEST(JournalFile, DecoderNotesFromOtherThreadsAreLeftOut) {
-    const Journal& journal = std::get<Journal>(parseJournal(kStart + "3 decoder bad frame\n4 out x\n5 end\n"));
+    const JournalRead journalRead = parseJournal(kStart + "3 decoder bad frame\n4 out x\n5 end\n");
+    const Journal& journal = std::get<Journal>(journalRead);
     ASSERT_EQ(journal.lines.size(), 1u);
     EXPECT_EQ(journal.lines[0].entry, "out x");
 }
 
 TEST(JournalFile, AFileCutBeforeTheArgumentCountHasNotStarted) {
-    const Journal& journal = std::get<Journal>(parseJournal("0 vaksotet-trace 1\n"));
+    const JournalRead journalRead = parseJournal("0 vaksotet-trace 1\n");
+    const Journal& journal = std::get<Journal>(journalRead);
     EXPECT_FALSE(journal.started);
 }
 
@@ -79,11 +81,13 @@ TEST(JournalFile, AFileCutBeforeTheArgumentCountHasNotStarted) {
 // up to the next run's header when it was cut.
 TEST(JournalFile, ALaterRunInTheSameFileIsNotPartOfTheFirst) {
     const std::string second = "0 vaksotet-trace 1\n0 argc 110\n2 create zenemotor\n";
-    const Journal& ended = std::get<Journal>(parseJournal(kStart + "7 out x\n9 end\n" + second));
+    const JournalRead endedRead = parseJournal(kStart + "7 out x\n9 end\n" + second);
+    const Journal& ended = std::get<Journal>(endedRead);
     EXPECT_TRUE(ended.complete);
     EXPECT_EQ(ended.endMs, 9);
     EXPECT_EQ(ended.lines.size(), 1u);
-    const Journal& cut = std::get<Journal>(parseJournal(kStart + "7 out x\n" + second));
+    const JournalRead cutRead = parseJournal(kStart + "7 out x\n" + second);
+    const Journal& cut = std::get<Journal>(cutRead);
     EXPECT_FALSE(cut.complete);
     EXPECT_EQ(cut.lines.size(), 1u);
 }
