@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -73,6 +74,31 @@ protected:
             if (auto result = shows(run, step); !result) return result;
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // Steps forward until the first monster comes. The special weapon may call
+    // first (its call takes the keys typed meanwhile): it is taken with K, and
+    // the walk goes on.
+    static ::testing::AssertionResult walkIntoAFight(ProgramRun& run) {
+        std::size_t calls = 0;
+        for (int step = 0; step < 60; ++step) {
+            run.type(keys::upCsi);
+            if (!run.await("play2D effektmotor hangok/lepes.wav", kPatience))
+                return ::testing::AssertionFailure() << "no step\n" << run.report();
+            const auto deadline = Clock::now() + Millis(300);
+            while (Clock::now() < deadline) {
+                if (run.trace().count("play3D szornymotor hangok/szorny.wav") > 0) return ::testing::AssertionSuccess();
+                if (run.trace().count("play2D szornymotor hangok/kfegyvervesz.wav") > calls) {
+                    ++calls;
+                    run.type("k");
+                    if (!run.await("play2D effektmotor hangok/kfegyvermegvan.wav", kPatience))
+                        return ::testing::AssertionFailure() << "the special weapon was not taken\n" << run.report();
+                    break;
+                }
+                std::this_thread::sleep_for(Millis(5));
+            }
+        }
+        return ::testing::AssertionFailure() << "no monster came\n" << run.report();
     }
 };
 

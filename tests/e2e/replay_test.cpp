@@ -56,12 +56,14 @@ protected:
         keep(run, to);
     }
 
-    // A game: steps, the monster met killed at once with '4', the special
-    // weapon taken if it calls, a few steps more, then the pause menu's exit.
+    // A game: steps until the monster met is killed at once with '4', the
+    // special weapon taken if it calls, then the pause menu's exit. No step
+    // follows the kill: the draws repeat within a second, so the next step
+    // may meet a monster that '4' (once a level) no longer kills.
     void recordShortGame(const std::filesystem::path& to) {
         ProgramRun run(launch());
         ASSERT_TRUE(enterGame(run));
-        int stepsLeft = 3;
+        int stepsLeft = 1;
         std::size_t weaponsTaken = 0;
         for (int step = 0; step < 200 && stepsLeft > 0; ++step) {
             run.type(std::string(keys::upCsi) + "4");
@@ -111,12 +113,12 @@ TEST_F(ReplayTest, RecordedGamesReplayToTheirEndAndAChangedKeyStopsAtItsLine) {
         EXPECT_NE(result.screen.find("no difference"), std::string::npos) << ProgramRun::printable(result.screen);
     }
 
-    // The fifth Up of the game (a step) turned into a Down (no step).
+    // The first Up of the game (a step) turned into a Down (no step).
     std::vector<std::string> lines = linesOf(game);
     int ups = 0;
     std::size_t changed = 0;
     for (std::size_t i = 1; i < lines.size() && changed == 0; ++i)
-        if (lines[i].ends_with(" key 72") && lines[i - 1].ends_with(" key 224") && ++ups == 5) changed = i;
+        if (lines[i].ends_with(" key 72") && lines[i - 1].ends_with(" key 224") && ++ups == 1) changed = i;
     ASSERT_NE(changed, 0u);
     lines[changed].replace(lines[changed].size() - 2, 2, "80");
     writeLines(dir / "changed.trace", lines);

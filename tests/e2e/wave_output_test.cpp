@@ -1,0 +1,144 @@
+// The real program heard through OpenAL Soft's own mix: its `wave` output
+// writes what the speakers would get, and a player turning in a fight must
+// hear the monster move from one ear to the other. The loopback renderer of
+// the render tests is not the only witness.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_test.h"
+
+namespace e2e {
+namespace {
+
+using WaveOutputTest = ProgramTest;
+
+constexpr std::string_view kRight = "\x1b[C";
+constexpr Millis kHeardFor{1200};  // how long each placement is listened to
+
+// The file OpenAL Soft wrote, read back whole.
+struct WrittenMix {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+
+    static WrittenMix read(const std::filesystem::path& path) {
+        WrittenMix mix;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (file == nullptr) return mix;
+        mix.rate = info.samplerate;
+        mix.channels = info.channels;
+        mix.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
+        sf_readf_float(file, mix.samples.data(), info.frames);
+        sf_close(file);
+        return mix;
+    }
+
+    // Right less left, in dB, over [fromMs, toMs) of the file.
+    double rightOverLeftDb(long long fromMs, long long toMs) const {
+        double energy[2] = {1e-12, 1e-12};
+        const auto first = static_cast<std::size_t>(fromMs * rate / 1000);
+        const auto last = std::min(samples.size() / channels, static_cast<std::size_t>(toMs * rate / 1000));
+        for (std::size_t frame = first; frame < last; ++frame)
+            for (int channel = 0; channel < 2; ++channel) {
+                const double sample = samples[frame * channels + channel];
+                energy[channel] += sample * sample;
+            }
+        return 10 * std::log10(energy[1] / energy[0]);
+    }
+};
+
+// Where the monster was and from when, as the trace tells it.
+struct Placement {
+    long long ms;
+    float x;
+};
+
+std::vector<Placement> monsterPlacements(ProgramRun& run) {
+    std::vector<Placement> placements;
+    std::string handle;
+    for (const TraceLine& line : run.trace().lines()) {
+        if (line.text.starts_with("play3D szornymotor hangok/szorny.wav ")) {
+            handle = line.text.substr(line.text.rfind(' ') + 1);
+            placements.push_back({line.ms, std::stof(line.text.substr(37))});
+        } else if (!handle.empty() && line.text.starts_with("setPosition " + handle + " ")) {
+            placements.push_back({line.ms, std::stof(line.text.substr(13 + handle.size()))});
+        }
+    }
+    return placements;
+}
+
+TEST_F(WaveOutputTest, TheMonsterIsHeardOnItsSideInTheWrittenMixAsThePlayerTurns) {
+    std::vector<std::string> arguments{"--hrtf=off"};
+    const auto jingleSkipped = skipJingle();
+    arguments.insert(arguments.end(), jingleSkipped.begin(), jingleSkipped.end());
+    Launch launch = ProgramTest::launch(arguments);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("vaksotet-wave-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::shared_ptr<void> removeFolder(nullptr, [&](void*) { std::filesystem::remove_all(folder); });
+    const std::filesystem::path written = folder / "mix.wav", config = folder / "alsoft.conf";
+    std::ofstream(config) << "[wave]\nfile = " << written.string() << "\n";
+    launch.nullSoundOutput = false;
+    launch.environment = {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string()};
+
+    std::vector<Placement> placements;
+    {
+        ProgramRun run(launch);
+        ASSERT_TRUE(enterGame(run));
+        ASSERT_TRUE(walkIntoAFight(run));
+        // Where it came first, then four turns, each heard for a while; a turn
+        // the special weapon's call took is turned again.
+        std::this_thread::sleep_for(kHeardFor);
+        for (int turns = 0, tries = 0; turns < 4 && tries < 8; ++tries) {
+            run.type(kRight);
+            if (!run.await("key 77", Millis(3000)) || !run.await("setPosition", Millis(3000))) continue;
+            ++turns;
+            std::this_thread::sleep_for(kHeardFor);
+        }
+        // A signal ends the program where it stands; the file holds what was mixed.
+        run.signal(SIGTERM);
+        ASSERT_TRUE(run.awaitExit()) << run.report();
+        placements = monsterPlacements(run);
+        // The device opens with the first engine; the file's first sample is then.
+        const auto& lines = run.trace().lines();
+        const auto opened = std::find_if(lines.begin(), lines.end(),
+                                         [](const TraceLine& l) { return l.text.starts_with("create "); });
+        ASSERT_NE(opened, lines.end());
+        for (Placement& placement : placements) placement.ms -= opened->ms;
+    }
+    ASSERT_GE(placements.size(), 5u) << "the first placement and four turns";
+    placements.push_back({placements.back().ms + kHeardFor.count(), 0});  // the end of the last
+    const WrittenMix mix = WrittenMix::read(written);
+    ASSERT_EQ(mix.channels, 2) << "OpenAL Soft's wave output in stereo at " << written;
+
+    // Each placement heard from a little after it began to a little before the next.
+    std::string heard;
+    for (const Placement& p : placements) heard += std::to_string(p.ms) + " ms: x=" + std::to_string(p.x) + "\n";
+    double centre = 0, right = 0, left = 0;
+    int centres = 0, rights = 0, lefts = 0;
+    for (std::size_t i = 0; i + 1 < placements.size(); ++i) {
+        if (placements[i + 1].ms - placements[i].ms < 600) continue;  // moved again at once
+        const double balance = mix.rightOverLeftDb(placements[i].ms + 200, placements[i + 1].ms - 100);
+        heard += "right over left from " + std::to_string(placements[i].ms) + " ms: " + std::to_string(balance) + " dB\n";
+        if (placements[i].x > 0) right += balance, ++rights;
+        else if (placements[i].x < 0) left += balance, ++lefts;
+        else centre += balance, ++centres;
+    }
+    SCOPED_TRACE("monster placements, from the device's opening, and what was heard:\n" + heard);
+    ASSERT_GT(centres, 0);
+    ASSERT_GT(rights, 0);
+    ASSERT_GT(lefts, 0);
+    centre /= centres;
+    EXPECT_GE(right / rights - centre, 2.0) << "a monster on the right is heard right of centre";
+    EXPECT_LE(left / lefts - centre, -2.0) << "a monster on the left is heard left of centre";
+}
+
+}  // namespace
+}  // namespace e2e
