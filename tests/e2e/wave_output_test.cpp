@@ -3,15 +3,15 @@
 // hear the monster move from one ear to the other. The loopback renderer of
 // the render tests is not the only witness.
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "program_test.h"
+#include "render/mix.h"
+#include "support/scratch_folder.h"
 
 namespace e2e {
 namespace {
@@ -20,39 +20,6 @@ using WaveOutputTest = ProgramTest;
 
 constexpr std::string_view kRight = "\x1b[C";
 constexpr Millis kHeardFor{1200};  // how long each placement is listened to
-
-// The file OpenAL Soft wrote, read back whole.
-struct WrittenMix {
-    int rate = 0;
-    int channels = 0;
-    std::vector<float> samples;
-
-    static WrittenMix read(const std::filesystem::path& path) {
-        WrittenMix mix;
-        SF_INFO info{};
-        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-        if (file == nullptr) return mix;
-        mix.rate = info.samplerate;
-        mix.channels = info.channels;
-        mix.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
-        sf_readf_float(file, mix.samples.data(), info.frames);
-        sf_close(file);
-        return mix;
-    }
-
-    // Right less left, in dB, over [fromMs, toMs) of the file.
-    double rightOverLeftDb(long long fromMs, long long toMs) const {
-        double energy[2] = {1e-12, 1e-12};
-        const auto first = static_cast<std::size_t>(fromMs * rate / 1000);
-        const auto last = std::min(samples.size() / channels, static_cast<std::size_t>(toMs * rate / 1000));
-        for (std::size_t frame = first; frame < last; ++frame)
-            for (int channel = 0; channel < 2; ++channel) {
-                const double sample = samples[frame * channels + channel];
-                energy[channel] += sample * sample;
-            }
-        return 10 * std::log10(energy[1] / energy[0]);
-    }
-};
 
 // Where the monster was and from when, as the trace tells it.
 struct Placement {
@@ -79,10 +46,7 @@ TEST_F(WaveOutputTest, TheMonsterIsHeardOnItsSideInTheWrittenMixAsThePlayerTurns
     const auto jingleSkipped = skipJingle();
     arguments.insert(arguments.end(), jingleSkipped.begin(), jingleSkipped.end());
     Launch launch = ProgramTest::launch(arguments);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("vaksotet-wave-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::shared_ptr<void> removeFolder(nullptr, [&](void*) { std::filesystem::remove_all(folder); });
+    const test_support::ScratchFolder folder;
     const std::filesystem::path written = folder / "mix.wav", config = folder / "alsoft.conf";
     std::ofstream(config) << "[wave]\nfile = " << written.string() << "\n";
     launch.nullSoundOutput = false;
@@ -115,7 +79,7 @@ TEST_F(WaveOutputTest, TheMonsterIsHeardOnItsSideInTheWrittenMixAsThePlayerTurns
     }
     ASSERT_GE(placements.size(), 5u) << "the first placement and four turns";
     placements.push_back({placements.back().ms + kHeardFor.count(), 0});  // the end of the last
-    const WrittenMix mix = WrittenMix::read(written);
+    const render::Mix mix = render::readMix(written.string());
     ASSERT_EQ(mix.channels, 2) << "OpenAL Soft's wave output in stereo at " << written;
 
     // Each placement heard from a little after it began to a little before the next.
@@ -125,7 +89,8 @@ TEST_F(WaveOutputTest, TheMonsterIsHeardOnItsSideInTheWrittenMixAsThePlayerTurns
     int centres = 0, rights = 0, lefts = 0;
     for (std::size_t i = 0; i + 1 < placements.size(); ++i) {
         if (placements[i + 1].ms - placements[i].ms < 600) continue;  // moved again at once
-        const double balance = mix.rightOverLeftDb(placements[i].ms + 200, placements[i + 1].ms - 100);
+        const double from = placements[i].ms + 200, to = placements[i + 1].ms - 100;
+        const double balance = mix.rmsDb(1, from, to) - mix.rmsDb(0, from, to);  // right over left
         heard += "right over left from " + std::to_string(placements[i].ms) + " ms: " + std::to_string(balance) + " dB\n";
         if (placements[i].x > 0) right += balance, ++rights;
         else if (placements[i].x < 0) left += balance, ++lefts;

@@ -15,6 +15,7 @@
 #include "platform/render_platform.h"
 #include "platform/sound/mix_renderer.h"
 #include "muting.h"
+#include "support/scratch_folder.h"
 #include "support/scripted_platform.h"
 
 namespace render {
@@ -88,31 +89,12 @@ inline Mix readMix(const std::string& path) {
     return mix;
 }
 
-// A folder of its own for the rendered files.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaksotet-mix-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 // The scripted machine, its sounds as long as their recordings, rendered
 // while the game runs on it. The test scripts `machine`, then calls run().
 class RenderedRun {
 public:
     explicit RenderedRun(platform::SoundSettings settings, std::string name = "mix.wav")
-        : path_(dir_.file(name)) {
+        : path_((dir_ / name).string()) {
         machine.useFileLengths();
         renderer_ = platform::MixRenderer::open(path_, settings, &error_);
     }
@@ -128,7 +110,7 @@ public:
             platform::RenderPlatform rendered(machine, *renderer_,
                                               [this] { return std::int64_t(machine.now()) * 1'000'000; });
             if (muted) {
-                MutingPlatform muting(rendered, dir_.file(""), muted);
+                MutingPlatform muting(rendered, dir_.path().string(), muted);
                 game::Game(muting).run(argc);
             } else {
                 game::Game(rendered).run(argc);
@@ -144,7 +126,7 @@ public:
     MutingPlatform::Choice muted;
 
 private:
-    TempDir dir_;
+    test_support::ScratchFolder dir_;
     std::string path_;
     std::string error_;
     std::unique_ptr<platform::MixRenderer> renderer_;

@@ -73,14 +73,14 @@ TEST(MixRenderer, AFileThatCannotBeWrittenIsOneLineOfError) {
 }
 
 TEST(MixRenderer, OnlyOneRendererAtATime) {
-    TempDir dir;
+    test_support::ScratchFolder dir;
     std::string error;
-    auto first = platform::MixRenderer::open(dir.file("a.wav"), {}, &error);
+    auto first = platform::MixRenderer::open((dir / "a.wav").string(), {}, &error);
     ASSERT_NE(first, nullptr) << error;
-    EXPECT_EQ(platform::MixRenderer::open(dir.file("b.wav"), {}, &error), nullptr);
+    EXPECT_EQ(platform::MixRenderer::open((dir / "b.wav").string(), {}, &error), nullptr);
     EXPECT_FALSE(error.empty());
     first.reset();
-    EXPECT_NE(platform::MixRenderer::open(dir.file("c.wav"), {}, &error), nullptr) << error;
+    EXPECT_NE(platform::MixRenderer::open((dir / "c.wav").string(), {}, &error), nullptr) << error;
 }
 
 // Rendering changes nothing of the run: the trace is the bare machine's.

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wave/wave.h"
+
 namespace wavtest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -174,5 +176,16 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A record's samples and format extension, as bytes to compare.
+inline Bytes samplesOf(const CWave& wave) {
+    auto samples = wave.getSampleData();
+    return Bytes(samples.begin(), samples.end());
+}
+
+inline Bytes extensionOf(const CWave& wave) {
+    auto extension = wave.getExtraFormatBytes();
+    return Bytes(extension.begin(), extension.end());
+}
 
 }  // namespace wavtest

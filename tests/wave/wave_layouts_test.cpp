@@ -14,16 +14,6 @@ using namespace wavtest;
 
 namespace {
 
-Bytes samplesOf(const CWave& wave) {
-    auto samples = wave.getSampleData();
-    return Bytes(samples.begin(), samples.end());
-}
-
-Bytes extensionOf(const CWave& wave) {
-    auto extension = wave.getExtraFormatBytes();
-    return Bytes(extension.begin(), extension.end());
-}
-
 Bytes le16(std::uint16_t value) {
     Bytes out;
     put16(out, value);

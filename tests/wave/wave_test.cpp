@@ -15,16 +15,6 @@ using namespace wavtest;
 
 namespace {
 
-Bytes samplesOf(const CWave& wave) {
-    auto samples = wave.getSampleData();
-    return Bytes(samples.begin(), samples.end());
-}
-
-Bytes extensionOf(const CWave& wave) {
-    auto extension = wave.getExtraFormatBytes();
-    return Bytes(extension.begin(), extension.end());
-}
-
 std::string id(const char (&chars)[4]) {
     return std::string(chars, 4);
 }

@@ -23,11 +23,6 @@ bool installed(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-Bytes samplesOf(const CWave& wave) {
-    auto samples = wave.getSampleData();
-    return Bytes(samples.begin(), samples.end());
-}
-
 // 240 bytes of integer samples: every byte value is a valid sample.
 Bytes integerSamples() {
     Bytes bytes(240);
