@@ -44,6 +44,7 @@ inline constexpr Millis kPatience{10000};
 namespace keys {
 inline constexpr std::string_view upCsi = "\x1b[A", downCsi = "\x1b[B";
 inline constexpr std::string_view upSs3 = "\x1bOA", downSs3 = "\x1bOB";
+inline constexpr std::string_view rightCsi = "\x1b[C";
 inline constexpr std::string_view enter = "\r", esc = "\x1b";
 inline constexpr std::string_view f1 = "\x1bOP", del = "\x1b[3~";
 inline constexpr std::string_view ctrlC = "\x03";

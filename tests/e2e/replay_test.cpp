@@ -1,9 +1,13 @@
 // Games recorded through the real program in a pseudo-terminal with
 // VAKSOTET_TRACE, then replayed by the program from their traces: whole, with
-// one key changed, cut short, and files that are no trace at all.
+// one key changed, cut short, rendered to a WAV file, and files that are no
+// trace at all.
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "program_test.h"
+#include "terminal_player.h"
 
 namespace e2e {
 namespace {
@@ -25,6 +30,63 @@ std::vector<std::string> linesOf(const std::filesystem::path& file) {
 void writeLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
     std::ofstream out(file);
     for (const std::string& line : lines) out << line << '\n';
+}
+
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The index of the first line that is a key of the step loop's kind `code`
+// (a 224 before it), or 0.
+std::size_t firstArrow(const std::vector<std::string>& lines, std::string_view code) {
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].ends_with(" key " + std::string(code)) && lines[i - 1].ends_with(" key 224")) return i;
+    return 0;
+}
+
+long long msOf(const std::string& line) { return std::stoll(line.substr(0, line.find(' '))); }
+
+// Returns once the wall clock has moved into its next second.
+void awaitTheNextSecond() {
+    const std::time_t now = std::time(nullptr);
+    while (std::time(nullptr) == now) std::this_thread::sleep_for(Millis(10));
+}
+
+// The repository's recordings, but one of them silent at the same length: a
+// run on them keeps its timing, and its mix less the mix of the real ones is
+// that recording alone.
+std::filesystem::path recordingsWithSilent(const std::filesystem::path& dir, const std::string& silenced) {
+    const std::filesystem::path real = std::filesystem::path(VAKSOTET_SOURCE_DIR) / "hangok";
+    std::filesystem::create_directories(dir / "hangok");
+    for (const auto& entry : std::filesystem::directory_iterator(real))
+        if (entry.path().filename() != silenced)
+            std::filesystem::create_symlink(entry.path(), dir / "hangok" / entry.path().filename());
+    SF_INFO info{};
+    SNDFILE* in = sf_open((real / silenced).c_str(), SFM_READ, &info);
+    if (in == nullptr) return {};
+    SNDFILE* out = sf_open((dir / "hangok" / silenced).c_str(), SFM_WRITE, &info);
+    if (out == nullptr) {
+        sf_close(in);
+        return {};
+    }
+    const std::vector<short> silence(static_cast<std::size_t>(info.frames * info.channels), 0);
+    sf_writef_short(out, silence.data(), info.frames);
+    sf_close(out);
+    sf_close(in);
+    return dir;
+}
+
+std::vector<float> floatsOf(const std::filesystem::path& file, SF_INFO& info) {
+    info = {};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (sound == nullptr) return {};
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(sound, samples.data(), info.frames);
+    sf_close(sound);
+    return samples;
 }
 
 class ReplayTest : public ProgramTest {
@@ -77,6 +139,21 @@ protected:
             if (run.trace().count("play2D effektmotor hangok/szornyhalal.wav") > 0) --stepsLeft;
         }
         ASSERT_GE(run.trace().count("play2D effektmotor hangok/szornyhalal.wav"), 1u) << run.report();
+        leaveThroughThePauseMenu(run, to);
+    }
+
+    // A fight: walks to the first monster, turns to it and shoots it dead, each
+    // shot heard alone, then leaves through the pause menu.
+    void recordFight(const std::filesystem::path& to) {
+        ProgramRun run(launch());
+        ASSERT_TRUE(enterGame(run));
+        TerminalPlayer player(run, {.kills = 1, .beforeEachShot = Millis(700)});
+        ASSERT_TRUE(player.play());
+        run.trace().refresh();
+        leaveThroughThePauseMenu(run, to);
+    }
+
+    void leaveThroughThePauseMenu(ProgramRun& run, const std::filesystem::path& to) {
         run.type(keys::esc);
         ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/visszaajatekhoz.wav"));
         run.type(keys::upCsi);
@@ -89,8 +166,10 @@ protected:
         int status = -1;
         std::string screen;
     };
-    Result replay(std::vector<std::string> arguments) {
-        ProgramRun run(launch(std::move(arguments)));
+    Result replay(std::vector<std::string> arguments, const std::filesystem::path& recordingsIn = VAKSOTET_SOURCE_DIR) {
+        Launch how = launch(std::move(arguments));
+        how.sourceDir = recordingsIn;
+        ProgramRun run(how);
         const std::optional<int> status = run.awaitExit();
         Result result;
         result.screen = run.settledScreen();
@@ -141,7 +220,7 @@ TEST_F(ReplayTest, FilesThatAreNoTraceGetOneLineAndStatusTwoAtOnce) {
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     std::ofstream(dir / "version2.trace") << "0 vaksotet-trace 2\n0 argc 1\n";
     std::ofstream(dir / "half-header.trace") << "0 vaksot";
-    for (const std::filesystem::path file : {std::filesystem::path("/etc/os-release"), dir / "fifo",
+    for (const std::filesystem::path& file : {std::filesystem::path("/etc/os-release"), dir / "fifo",
                                              dir / "missing.trace", dir / "version2.trace", dir / "half-header.trace"}) {
         const Result result = replayFast(file);
         EXPECT_EQ(result.status, 2) << file << ": " << ProgramRun::printable(result.screen);
@@ -152,35 +231,84 @@ TEST_F(ReplayTest, FilesThatAreNoTraceGetOneLineAndStatusTwoAtOnce) {
     }
 }
 
-TEST_F(ReplayTest, ARenderedReplayIsTheWholeGameInStereoAt48kHz) {
-    const std::filesystem::path game = dir / "game.trace";
-    ASSERT_NO_FATAL_FAILURE(recordShortGame(game));
-    const Result result = replay({"--replay", game.string(), "--render", (dir / "game.wav").string()});
-    ASSERT_EQ(result.status, 0) << ProgramRun::printable(result.screen);
-    const Audio audio = audioOf(dir / "game.wav");
-    EXPECT_EQ(audio.sampleRate, 48000);
-    EXPECT_EQ(audio.channels, 2);
-    // As long as the game: its end line's time, to within a tick.
-    const std::vector<std::string> lines = linesOf(game);
-    const long long endMs = std::stoll(lines.back().substr(0, lines.back().find(' ')));
-    const long long renderedMs = static_cast<long long>(audio.samples.size() / 2) * 1000 / 48000;
-    EXPECT_NEAR(renderedMs, endMs, 16);
+TEST_F(ReplayTest, AWholeWinningGamePlayedAtTheTerminalReplaysToItsEndAndADownTurnedUpStopsIt) {
+    const std::filesystem::path game = dir / "won.trace";
+    {
+        ProgramRun run(launch());
+        ASSERT_TRUE(enterGame(run));
+        TerminalPlayer player(run, {.kills = TerminalPlayer::kWholeGame, .startsWithADown = true});
+        ASSERT_TRUE(player.play());
+        EXPECT_EQ(player.result(),
+                  "out Gratulalok! A jateknak vege! 624 pontod lett. 3 eleted maradt. 121 szornyet oltel meg!\\n");
+        run.type(keys::upCsi);
+        ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
+        run.type(keys::enter);
+        ASSERT_NO_FATAL_FAILURE(keep(run, game));
+    }
+
+    const Result whole = replayFast(game);
+    EXPECT_EQ(whole.status, 0) << ProgramRun::printable(whole.screen);
+    EXPECT_NE(whole.screen.find("no difference"), std::string::npos) << ProgramRun::printable(whole.screen);
+
+    // The Down before the first step turned into an Up: a step the game never took.
+    std::vector<std::string> lines = linesOf(game);
+    const std::size_t down = firstArrow(lines, "80");
+    ASSERT_NE(down, 0u);
+    lines[down].replace(lines[down].size() - 2, 2, "72");
+    writeLines(dir / "changed.trace", lines);
+    const Result changed = replayFast(dir / "changed.trace");
+    EXPECT_EQ(changed.status, 1) << ProgramRun::printable(changed.screen);
+    EXPECT_NE(changed.screen.find("line " + std::to_string(down + 2) + ": expected"), std::string::npos)
+        << ProgramRun::printable(changed.screen);
 }
 
-// Known fault, left to the renderer: on a loaded machine two renders of a game
-// (the game's music streamed from its MP3) may differ; alone they are equal.
-TEST_F(ReplayTest, DISABLED_TwoRendersOfAGameGiveTheSameBytes) {
-    const std::filesystem::path game = dir / "game.trace";
-    ASSERT_NO_FATAL_FAILURE(recordShortGame(game));
-    const Result first = replay({"--replay", game.string(), "--render", (dir / "first.wav").string()});
-    const Result second = replay({"--replay", game.string(), "--render", (dir / "second.wav").string()});
-    ASSERT_EQ(first.status, 0) << ProgramRun::printable(first.screen);
-    ASSERT_EQ(second.status, 0) << ProgramRun::printable(second.screen);
-    std::ifstream a(dir / "first.wav", std::ios::binary), b(dir / "second.wav", std::ios::binary);
-    std::stringstream aBytes, bBytes;
-    aBytes << a.rdbuf();
-    bBytes << b.rdbuf();
-    EXPECT_TRUE(aBytes.str() == bBytes.str()) << "two renders of one trace differ";
+// Renders of one fight: the whole game in stereo at 48 kHz, the same bytes on
+// every run (also in another second of the wall clock), and each shot
+// starting in the file where its line in the trace places it.
+TEST_F(ReplayTest, ARenderedFightIsTheSameBytesEveryTimeWithEachShotWhereTheTracePlacesIt) {
+    const std::filesystem::path fight = dir / "fight.trace";
+    ASSERT_NO_FATAL_FAILURE(recordFight(fight));
+    auto render = [&](const std::string& name, const std::filesystem::path& recordingsIn) {
+        const Result result = replay({"--replay", fight.string(), "--render", (dir / name).string()}, recordingsIn);
+        EXPECT_EQ(result.status, 0) << ProgramRun::printable(result.screen);
+    };
+    render("first.wav", VAKSOTET_SOURCE_DIR);
+    awaitTheNextSecond();
+    render("second.wav", VAKSOTET_SOURCE_DIR);
+    const std::filesystem::path silentShots = recordingsWithSilent(dir / "silent-shots", "loves.wav");
+    ASSERT_FALSE(silentShots.empty());
+    render("without-shots.wav", silentShots);
+
+    EXPECT_TRUE(bytesOf(dir / "first.wav") == bytesOf(dir / "second.wav")) << "two renders of one trace differ";
+
+    SF_INFO info{}, silentInfo{};
+    const std::vector<float> mix = floatsOf(dir / "first.wav", info);
+    const std::vector<float> withoutShots = floatsOf(dir / "without-shots.wav", silentInfo);
+    ASSERT_EQ(info.samplerate, 48000);
+    ASSERT_EQ(info.channels, 2);
+    ASSERT_EQ(mix.size(), withoutShots.size());
+    const std::vector<std::string> lines = linesOf(fight);
+    EXPECT_NEAR(static_cast<double>(info.frames) / 48.0, static_cast<double>(msOf(lines.back())), 16)
+        << "as long as the game, to within a tick";
+
+    // The shots alone, and where each first reaches -26 dBFS. A shot starts
+    // at full strength; what else the mix less the silent shots holds is the
+    // limiter's slower gain, far below that. The limiter looks 1 ms ahead, so
+    // the whole mix comes 1 ms after the trace's time.
+    auto loudFrom = [&](long long fromMs) -> double {
+        for (std::size_t i = static_cast<std::size_t>(std::max(0LL, fromMs) * 48 * 2); i < mix.size(); ++i)
+            if (std::fabs(mix[i] - withoutShots[i]) > 0.05f) return static_cast<double>(i / 2) / 48.0;
+        return -1;
+    };
+    int shots = 0;
+    for (const std::string& line : lines) {
+        if (line.find(" play2D effektmotor hangok/loves.wav ") == std::string::npos) continue;
+        ++shots;
+        const long long ms = msOf(line);
+        // The one before has ended by then: the shots were 700 ms apart.
+        EXPECT_NEAR(loudFrom(ms - 100), static_cast<double>(ms) + 1.0, 1.0) << line;
+    }
+    EXPECT_EQ(shots, 3) << "a monster of the first level takes three hits";
 }
 
 }  // namespace

@@ -31,8 +31,13 @@ SNDFILE* openWavForWriting(const std::string& path, std::string* error) {
     info.channels = MixRenderer::kChannels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr && error != nullptr)
-        *error = "cannot write the mix to " + path + ": " + sf_strerror(nullptr);
+    if (file == nullptr) {
+        if (error != nullptr) *error = "cannot write the mix to " + path + ": " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    // libsndfile's PEAK chunk of a float file carries the time it was written:
+    // without it, two renders of one run are the same bytes in any second.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return file;
 }
 
