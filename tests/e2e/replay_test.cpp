@@ -2,6 +2,7 @@
 // VAKSOTET_TRACE, then replayed by the program from their traces: whole, with
 // one key changed, cut short, rendered to a WAV file, and files that are no
 // trace at all.
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,6 +154,20 @@ protected:
         leaveThroughThePauseMenu(run, to);
     }
 
+    // A game played to its ending by the terminal player, its result line, and
+    // the main menu's exit.
+    void recordWholeGame(TerminalPlayer::Plan plan, const std::string& result, const std::filesystem::path& to) {
+        ProgramRun run(launch());
+        ASSERT_TRUE(enterGame(run));
+        TerminalPlayer player(run, plan);
+        ASSERT_TRUE(player.play());
+        EXPECT_EQ(player.result(), "out " + result + "\\n");
+        run.type(keys::upCsi);
+        ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
+        run.type(keys::enter);
+        keep(run, to);
+    }
+
     void leaveThroughThePauseMenu(ProgramRun& run, const std::filesystem::path& to) {
         run.type(keys::esc);
         ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/visszaajatekhoz.wav"));
@@ -194,10 +209,7 @@ TEST_F(ReplayTest, RecordedGamesReplayToTheirEndAndAChangedKeyStopsAtItsLine) {
 
     // The first Up of the game (a step) turned into a Down (no step).
     std::vector<std::string> lines = linesOf(game);
-    int ups = 0;
-    std::size_t changed = 0;
-    for (std::size_t i = 1; i < lines.size() && changed == 0; ++i)
-        if (lines[i].ends_with(" key 72") && lines[i - 1].ends_with(" key 224") && ++ups == 1) changed = i;
+    const std::size_t changed = firstArrow(lines, "72");
     ASSERT_NE(changed, 0u);
     lines[changed].replace(lines[changed].size() - 2, 2, "80");
     writeLines(dir / "changed.trace", lines);
@@ -214,6 +226,52 @@ TEST_F(ReplayTest, RecordedGamesReplayToTheirEndAndAChangedKeyStopsAtItsLine) {
     EXPECT_EQ(cut.status, 1) << ProgramRun::printable(cut.screen);
     EXPECT_NE(cut.screen.find("the trace ends at line " + std::to_string(lines.size())), std::string::npos)
         << ProgramRun::printable(cut.screen);
+}
+
+// Heard again at the speed it was played: the replay lasts as long as the game
+// did, keys typed meanwhile never reach the game, and Esc or Ctrl+C ends it
+// early with the terminal as it was.
+TEST_F(ReplayTest, AtTheRecordedSpeedKeysStayOutAndEscOrCtrlCEndItWithTheTerminalRestored) {
+    const std::filesystem::path menu = dir / "menu.trace", game = dir / "game.trace";
+    ASSERT_NO_FATAL_FAILURE(recordMenuTour(menu));
+    ASSERT_NO_FATAL_FAILURE(recordShortGame(game));
+    auto sameModesAsAtStart = [](ProgramRun& run) { return sttyG(run.modesAtStart()) == sttyG(run.terminalModes()); };
+
+    {
+        const auto started = Clock::now();
+        ProgramRun run(launch({"--replay", menu.string()}));
+        std::this_thread::sleep_for(Millis(100));
+        run.type(std::string(keys::downCsi) + std::string(keys::enter));  // in the game: another item, chosen
+        const std::optional<int> status = run.awaitExit();
+        const auto lasted = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
+        ASSERT_TRUE(status && WIFEXITED(*status)) << run.report();
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << ProgramRun::printable(run.settledScreen());
+        EXPECT_NE(run.settledScreen().find("no difference"), std::string::npos)
+            << ProgramRun::printable(run.settledScreen());
+        EXPECT_GE(lasted, msOf(linesOf(menu).back())) << "as long as the game was played";
+        EXPECT_TRUE(sameModesAsAtStart(run));
+    }
+
+    const long long gameMs = msOf(linesOf(game).back());
+    for (std::string_view ending : {keys::esc, keys::ctrlC}) {
+        SCOPED_TRACE(ending == keys::esc ? "Esc" : "Ctrl+C");
+        const auto started = Clock::now();
+        ProgramRun run(launch({"--replay", game.string()}));
+        std::this_thread::sleep_for(Millis(300));
+        run.type(ending);
+        const std::optional<int> status = run.awaitExit();
+        const auto lasted = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
+        ASSERT_TRUE(status.has_value()) << run.report();
+        EXPECT_LT(lasted, gameMs) << "ended before the game's end";
+        EXPECT_TRUE(sameModesAsAtStart(run));
+        if (ending == keys::esc) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run.report();
+            EXPECT_NE(run.settledScreen().find("stopped by the player at line"), std::string::npos)
+                << ProgramRun::printable(run.settledScreen());
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << run.report();
+        }
+    }
 }
 
 TEST_F(ReplayTest, FilesThatAreNoTraceGetOneLineAndStatusTwoAtOnce) {
@@ -233,18 +291,9 @@ TEST_F(ReplayTest, FilesThatAreNoTraceGetOneLineAndStatusTwoAtOnce) {
 
 TEST_F(ReplayTest, AWholeWinningGamePlayedAtTheTerminalReplaysToItsEndAndADownTurnedUpStopsIt) {
     const std::filesystem::path game = dir / "won.trace";
-    {
-        ProgramRun run(launch());
-        ASSERT_TRUE(enterGame(run));
-        TerminalPlayer player(run, {.kills = TerminalPlayer::kWholeGame, .startsWithADown = true});
-        ASSERT_TRUE(player.play());
-        EXPECT_EQ(player.result(),
-                  "out Gratulalok! A jateknak vege! 624 pontod lett. 3 eleted maradt. 121 szornyet oltel meg!\\n");
-        run.type(keys::upCsi);
-        ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
-        run.type(keys::enter);
-        ASSERT_NO_FATAL_FAILURE(keep(run, game));
-    }
+    ASSERT_NO_FATAL_FAILURE(recordWholeGame(
+        {.kills = TerminalPlayer::kWholeGame, .startsWithADown = true},
+        "Gratulalok! A jateknak vege! 624 pontod lett. 3 eleted maradt. 121 szornyet oltel meg!", game));
 
     const Result whole = replayFast(game);
     EXPECT_EQ(whole.status, 0) << ProgramRun::printable(whole.screen);
@@ -260,6 +309,19 @@ TEST_F(ReplayTest, AWholeWinningGamePlayedAtTheTerminalReplaysToItsEndAndADownTu
     EXPECT_EQ(changed.status, 1) << ProgramRun::printable(changed.screen);
     EXPECT_NE(changed.screen.find("line " + std::to_string(down + 2) + ": expected"), std::string::npos)
         << ProgramRun::printable(changed.screen);
+}
+
+// Seventy monsters shot, so the last level comes, then every life lost to
+// the monsters that follow: the bad ending, replayed to its end.
+TEST_F(ReplayTest, AGameLostAfterSeventyKillsReplaysToItsEnd) {
+    const std::filesystem::path game = dir / "lost.trace";
+    ASSERT_NO_FATAL_FAILURE(recordWholeGame(
+        {.kills = 70, .thenLosesEveryLife = true},
+        "Sajnalom, a jateknak vege! 319 pontod lett. 0 eleted maradt. 70 szornyet oltel meg!", game));
+
+    const Result whole = replayFast(game);
+    EXPECT_EQ(whole.status, 0) << ProgramRun::printable(whole.screen);
+    EXPECT_NE(whole.screen.find("no difference"), std::string::npos) << ProgramRun::printable(whole.screen);
 }
 
 // Renders of one fight: the whole game in stereo at 48 kHz, the same bytes on

@@ -25,19 +25,27 @@ public:
         int kills = 121;                 // walks on until this many monsters are dead; 121 is the whole game
         Millis beforeEachShot{0};        // a pause before each shot, so that each is heard alone
         bool startsWithADown = false;    // one Down, which does nothing, before the first step
+        bool thenLosesEveryLife = false; // after the kills, lets every monster's time run out
     };
 
     // Starts where the run's trace reader stands: the game's music has begun.
     TerminalPlayer(ProgramRun& run, Plan plan) : run_(run), plan_(plan), cursor_(run.trace().cursor()) {}
 
     // Until the plan's kills, then at the start of the next step. With the
-    // whole game's 121, on through the crystal and the ending to the main menu.
+    // whole game's 121, on through the crystal and the ending to the main
+    // menu; so too when every life is then lost.
     ::testing::AssertionResult play() {
         if (plan_.startsWithADown && !press(keys::downCsi, "key 80", {"srand "})) return failure();
         while (kills_ < plan_.kills) {
-            if (!takeAStep()) return failure();
+            if (!takeAStep(Meeting::fight)) return failure();
         }
-        if (plan_.kills >= kWholeGame && !breakTheCrystalAndHearTheEnd()) return failure();
+        if (plan_.thenLosesEveryLife) {
+            while (!gameOver_)
+                if (!takeAStep(Meeting::standStill)) return failure();
+            if (!hearTheEnd()) return failure();
+        } else if (plan_.kills >= kWholeGame && !(breakTheCrystal() && hearTheEnd())) {
+            return failure();
+        }
         return ::testing::AssertionSuccess();
     }
 
@@ -51,15 +59,17 @@ public:
 
 private:
     using Prefixes = std::initializer_list<std::string_view>;
+    enum class Meeting { fight, standStill };
 
     // Up, then whatever the step brings: nothing, a monster, the special
     // weapon's call, or (after the last monster) the crystal.
-    bool takeAStep() {
+    bool takeAStep(Meeting meeting) {
         auto met = press(keys::upCsi, "key 72", {"srand ", "play3D szornymotor hangok/szorny.wav",
                                                  "play2D szornymotor hangok/kfegyvervesz.wav"});
         if (!met) return false;
         if (met->text.starts_with("play3D")) {
-            if (!fight(*met)) return false;
+            if (!(meeting == Meeting::fight ? fight(*met) : standStill())) return false;
+            if (gameOver_) return true;
             met = awaitAny({"srand ", "play2D szornymotor hangok/kfegyvervesz.wav",
                             "play2D effektmotor hangok/kristalyuzenet.wav"});
             if (!met) return false;
@@ -110,9 +120,17 @@ private:
         }
     }
 
-    // The crystal takes a hundred hits of the special weapon; then the good
-    // ending, its result on the screen and the way back to the main menu.
-    bool breakTheCrystalAndHearTheEnd() {
+    // Until the monster's time runs out and a life with it. The last life ends
+    // the game: its bad ending begins.
+    bool standStill() {
+        const auto lost = awaitAny({"play2D effektmotor hangok/halal.wav",
+                                    "play2D szornymotor hangok/zene/outro_rosszveg.mp3"}, kWholeGameTime);
+        gameOver_ = lost && lost->text.find("outro") != std::string::npos;
+        return lost.has_value();
+    }
+
+    // The crystal takes a hundred hits of the special weapon; then the good ending.
+    bool breakTheCrystal() {
         for (int hit = 0; hit < 100; ++hit) {
             // The first waits out the message and every tick the fights ran
             // early: the game keeps to its clock, however fast the keys came.
@@ -122,7 +140,11 @@ private:
             if (!heard) return false;
             if (heard->text.find("uresloves") != std::string::npos) return lost("the crystal met an empty gun");
         }
-        if (!awaitAny({"play2D szornymotor hangok/zene/outro_joveg.mp3"})) return false;
+        return awaitAny({"play2D szornymotor hangok/zene/outro_joveg.mp3"}).has_value();
+    }
+
+    // The ending's result on the screen, then the way back to the main menu.
+    bool hearTheEnd() {
         result_ = awaitAny({"out "}, kWholeGameTime);
         return result_ && awaitAny({"play2D zenemotor hangok/menu/ujjatek.wav"}, kWholeGameTime);
     }
@@ -192,6 +214,7 @@ private:
     std::size_t cursor_;
     int kills_ = 0;
     int bullets_ = 10;
+    bool gameOver_ = false;
     std::optional<TraceLine> result_;
     std::string why_;
 };
