@@ -193,6 +193,27 @@ protected:
     }
     Result replayFast(const std::filesystem::path& trace) { return replay({"--replay", trace.string(), "--fast"}); }
 
+    // The whole trace replays with no difference.
+    void expectReplayedWhole(const std::filesystem::path& trace) {
+        const Result result = replayFast(trace);
+        EXPECT_EQ(result.status, 0) << trace << "\n" << ProgramRun::printable(result.screen);
+        EXPECT_NE(result.screen.find("no difference"), std::string::npos) << ProgramRun::printable(result.screen);
+    }
+
+    // The step loop's first arrow `from` turned into `to`: the replay stops at
+    // the line after it, the first the game does otherwise.
+    void expectAChangedArrowStopsIt(const std::filesystem::path& trace, std::string_view from, std::string_view to) {
+        std::vector<std::string> lines = linesOf(trace);
+        const std::size_t changed = firstArrow(lines, from);
+        ASSERT_NE(changed, 0u);
+        lines[changed].replace(lines[changed].size() - 2, 2, to);
+        writeLines(dir / "changed.trace", lines);
+        const Result result = replayFast(dir / "changed.trace");
+        EXPECT_EQ(result.status, 1) << ProgramRun::printable(result.screen);
+        EXPECT_NE(result.screen.find("line " + std::to_string(changed + 2) + ": expected"), std::string::npos)
+            << "the line after the changed key: " << ProgramRun::printable(result.screen);
+    }
+
     std::filesystem::path dir;
 };
 
@@ -201,25 +222,13 @@ TEST_F(ReplayTest, RecordedGamesReplayToTheirEndAndAChangedKeyStopsAtItsLine) {
     ASSERT_NO_FATAL_FAILURE(recordMenuTour(menu));
     ASSERT_NO_FATAL_FAILURE(recordShortGame(game));
 
-    for (const auto& trace : {menu, game}) {
-        const Result result = replayFast(trace);
-        EXPECT_EQ(result.status, 0) << trace << "\n" << ProgramRun::printable(result.screen);
-        EXPECT_NE(result.screen.find("no difference"), std::string::npos) << ProgramRun::printable(result.screen);
-    }
-
+    expectReplayedWhole(menu);
+    expectReplayedWhole(game);
     // The first Up of the game (a step) turned into a Down (no step).
-    std::vector<std::string> lines = linesOf(game);
-    const std::size_t changed = firstArrow(lines, "72");
-    ASSERT_NE(changed, 0u);
-    lines[changed].replace(lines[changed].size() - 2, 2, "80");
-    writeLines(dir / "changed.trace", lines);
-    const Result changedResult = replayFast(dir / "changed.trace");
-    EXPECT_EQ(changedResult.status, 1) << ProgramRun::printable(changedResult.screen);
-    EXPECT_NE(changedResult.screen.find("line " + std::to_string(changed + 2) + ": expected"), std::string::npos)
-        << "the line after the changed key: " << ProgramRun::printable(changedResult.screen);
+    expectAChangedArrowStopsIt(game, "72", "80");
 
     // Cut in the middle: replayed up to there, then one line saying so.
-    lines = linesOf(game);
+    std::vector<std::string> lines = linesOf(game);
     lines.resize(lines.size() / 2);
     writeLines(dir / "cut.trace", lines);
     const Result cut = replayFast(dir / "cut.trace");
@@ -295,20 +304,9 @@ TEST_F(ReplayTest, AWholeWinningGamePlayedAtTheTerminalReplaysToItsEndAndADownTu
         {.kills = TerminalPlayer::kWholeGame, .startsWithADown = true},
         "Gratulalok! A jateknak vege! 624 pontod lett. 3 eleted maradt. 121 szornyet oltel meg!", game));
 
-    const Result whole = replayFast(game);
-    EXPECT_EQ(whole.status, 0) << ProgramRun::printable(whole.screen);
-    EXPECT_NE(whole.screen.find("no difference"), std::string::npos) << ProgramRun::printable(whole.screen);
-
+    expectReplayedWhole(game);
     // The Down before the first step turned into an Up: a step the game never took.
-    std::vector<std::string> lines = linesOf(game);
-    const std::size_t down = firstArrow(lines, "80");
-    ASSERT_NE(down, 0u);
-    lines[down].replace(lines[down].size() - 2, 2, "72");
-    writeLines(dir / "changed.trace", lines);
-    const Result changed = replayFast(dir / "changed.trace");
-    EXPECT_EQ(changed.status, 1) << ProgramRun::printable(changed.screen);
-    EXPECT_NE(changed.screen.find("line " + std::to_string(down + 2) + ": expected"), std::string::npos)
-        << ProgramRun::printable(changed.screen);
+    expectAChangedArrowStopsIt(game, "80", "72");
 }
 
 // Seventy monsters shot, so the last level comes, then every life lost to
@@ -319,9 +317,7 @@ TEST_F(ReplayTest, AGameLostAfterSeventyKillsReplaysToItsEnd) {
         {.kills = 70, .thenLosesEveryLife = true},
         "Sajnalom, a jateknak vege! 319 pontod lett. 0 eleted maradt. 70 szornyet oltel meg!", game));
 
-    const Result whole = replayFast(game);
-    EXPECT_EQ(whole.status, 0) << ProgramRun::printable(whole.screen);
-    EXPECT_NE(whole.screen.find("no difference"), std::string::npos) << ProgramRun::printable(whole.screen);
+    expectReplayedWhole(game);
 }
 
 // Renders of one fight: the whole game in stereo at 48 kHz, the same bytes on
