@@ -14,11 +14,11 @@ using fixtures::Tone;
 class AudioFileTest : public ::testing::Test {
 protected:
     std::string tone(const std::string& name, const Tone& tone) {
-        const std::string path = dir.file(name);
+        const std::string path = (dir / name).string();
         EXPECT_TRUE(fixtures::writeTone(path, tone)) << path;
         return path;
     }
-    fixtures::TempDir dir;
+    test_support::ScratchFolder dir;
 };
 
 TEST_F(AudioFileTest, DecodesAWaveAsWritten) {
@@ -127,9 +127,9 @@ TEST_F(AudioFileTest, UnreadableFilesGiveNothing) {
         {"no-frames.wav", header},  // a complete header and not one sample
         {"noise.mp3", std::string(4096, '\x5a')},
     };
-    EXPECT_FALSE(decodeFile(dir.file("missing.wav"), Layout::asRecorded));
+    EXPECT_FALSE(decodeFile((dir / "missing.wav").string(), Layout::asRecorded));
     for (const auto& c : cases) {
-        const std::string path = dir.file(c.name);
+        const std::string path = (dir / c.name).string();
         fixtures::writeBytes(path, c.bytes);
         EXPECT_FALSE(AudioFile::open(path, Layout::asRecorded)) << c.name;
         EXPECT_FALSE(decodeFile(path, Layout::mono)) << c.name;

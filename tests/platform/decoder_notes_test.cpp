@@ -51,8 +51,8 @@ private:
 };
 
 // An MP3 whose frames are damaged all along and whose end is cut off.
-std::string damagedMp3(const fixtures::TempDir& dir) {
-    const std::string path = dir.file("damaged.mp3");
+std::string damagedMp3(const test_support::ScratchFolder& dir) {
+    const std::string path = (dir / "damaged.mp3").string();
     if (!fixtures::writeTone(path, fixtures::mp3Tone(2.0))) return "";
     std::string bytes = fixtures::readBytes(path);
     unsigned noise = 12345;
@@ -67,7 +67,7 @@ std::string damagedMp3(const fixtures::TempDir& dir) {
 class DecoderNotesTest : public ::testing::Test {
 protected:
     void TearDown() override { setNoteSink({}); }
-    fixtures::TempDir dir;
+    test_support::ScratchFolder dir;
 };
 
 TEST_F(DecoderNotesTest, ADamagedRecordingWritesNothingOnTheScreenAndItsNotesToTheSink) {

@@ -45,10 +45,10 @@ protected:
         return false;
     }
 
-    fixtures::TempDir dir;
-    const std::string fifo = dir.file("gratulalok.wav");
-    const std::string device = dir.file("zero.wav");
-    const std::string tone = dir.file("tone.wav");
+    test_support::ScratchFolder dir;
+    const std::string fifo = (dir / "gratulalok.wav").string();
+    const std::string device = (dir / "zero.wav").string();
+    const std::string tone = (dir / "tone.wav").string();
 };
 
 TEST_F(NotAFileTest, TheSafeOpenRefusesAllButARegularFile) {
@@ -60,8 +60,8 @@ TEST_F(NotAFileTest, TheSafeOpenRefusesAllButARegularFile) {
     EXPECT_EQ(opened.refusal, OpenRefusal::notRegularFile);
     EXPECT_FALSE(opened.fd);
     EXPECT_EQ(openRegularFile(device).refusal, OpenRefusal::notRegularFile);
-    EXPECT_EQ(openRegularFile(dir.file("")).refusal, OpenRefusal::folder);
-    const InputFile missing = openRegularFile(dir.file("missing.wav"));
+    EXPECT_EQ(openRegularFile((dir / "").string()).refusal, OpenRefusal::folder);
+    const InputFile missing = openRegularFile((dir / "missing.wav").string());
     EXPECT_EQ(missing.refusal, OpenRefusal::systemError);
     EXPECT_EQ(missing.error, ENOENT);
 }

@@ -61,12 +61,12 @@ public:
         write("stereo.wav", {.seconds = 0.5, .channels = 2});
         write("stereo.mp3", fixtures::mp3Tone(0.5, 2));
     }
-    std::string operator()(const std::string& name) const { return dir.file(name); }
+    std::string operator()(const std::string& name) const { return (dir / name).string(); }
     void write(const std::string& name, const Tone& tone) {
-        ASSERT_TRUE(fixtures::writeTone(dir.file(name), tone)) << name;
+        ASSERT_TRUE(fixtures::writeTone((dir / name).string(), tone)) << name;
     }
 
-    fixtures::TempDir dir;
+    test_support::ScratchFolder dir;
 };
 
 // The engine and what it shares, built directly so that tests can make
@@ -228,7 +228,7 @@ TEST_F(EngineTest, UnplayableFilesGiveNoHandleAndPlayNothing) {
         EXPECT_EQ(e.play3D(files(name), {0, 0, 2}, true, false, true), nullptr) << name;
         EXPECT_EQ(e.play2D(files(name), true, false, false), nullptr) << name;
     }
-    EXPECT_EQ(e.play2D(files.dir.file(""), false, false, true), nullptr) << "a folder";
+    EXPECT_EQ(e.play2D((files.dir / "").string(), false, false, true), nullptr) << "a folder";
     EXPECT_EQ(e.playingCount(), 0u);
     EXPECT_TRUE(e.sourceIds().empty());
 }

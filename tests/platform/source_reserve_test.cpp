@@ -31,9 +31,9 @@ void expectHeard(Sound* sound, const char* what) {
 }
 
 TEST(SourceReserveTest, ThreeHundredPlaysInOneTickLeaveTheMonsterTheRadarAndTheMusic) {
-    fixtures::TempDir dir;
-    const std::string shot = dir.file("loves.wav"), monster = dir.file("szorny.wav"),
-                      radar = dir.file("radar.wav"), music = dir.file("zene.wav");
+    test_support::ScratchFolder dir;
+    const std::string shot = (dir / "loves.wav").string(), monster = (dir / "szorny.wav").string(),
+                      radar = (dir / "radar.wav").string(), music = (dir / "zene.wav").string();
     ASSERT_TRUE(fixtures::writeTone(shot, {.seconds = 2.0}));
     ASSERT_TRUE(fixtures::writeTone(monster, {.seconds = 1.0}));
     ASSERT_TRUE(fixtures::writeTone(radar, {.seconds = 0.3}));

@@ -26,9 +26,9 @@ protected:
         return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     }
 
-    fixtures::TempDir dir;
-    const std::string shortWave = dir.file("short.wav");
-    const std::string longWave = dir.file("long.wav");
+    test_support::ScratchFolder dir;
+    const std::string shortWave = (dir / "short.wav").string();
+    const std::string longWave = (dir / "long.wav").string();
     std::unique_ptr<OpenAlDevice> device;
     std::unique_ptr<WavePlayer> player;
 };
@@ -62,12 +62,12 @@ TEST_F(WavePlayerTest, TheFileMayBeRewrittenRightAfterANoWaitRequest) {
 }
 
 TEST_F(WavePlayerTest, AnUnplayableFileEndsTheLastAndPlaysNothing) {
-    fixtures::writeBytes(dir.file("empty.wav"), "");
-    fixtures::writeBytes(dir.file("text.wav"), "not a recording\n");
+    fixtures::writeBytes((dir / "empty.wav").string(), "");
+    fixtures::writeBytes((dir / "text.wav").string(), "not a recording\n");
     for (const std::string name : {"missing.wav", "empty.wav", "text.wav"}) {
         player->play(longWave, Wait::no);
         ASSERT_TRUE(player->isPlaying());
-        EXPECT_LT(timed(dir.file(name), Wait::untilEnd), milliseconds(200)) << name;
+        EXPECT_LT(timed((dir / name).string(), Wait::untilEnd), milliseconds(200)) << name;
         EXPECT_FALSE(player->isPlaying()) << name;
     }
 }
