@@ -123,6 +123,7 @@ bool idIs(const char (&id)[4], std::string_view name) {
 
 constexpr const char* kDifferentTags = "Can't concatenate waves with different format tags";
 constexpr const char* kJoinTooLarge = "Can't concatenate waves: the joined file would exceed 4 GiB";
+constexpr std::uint32_t kSizeUnknown = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -167,7 +168,12 @@ CWave CWave::readFrom(wave::ByteSource& source, std::string fileName) {
     if (!idIs(wave.riffHeader.waveId, "WAVE")) throw wave::fileFault(file, "a RIFF file but not a WAVE file");
 
     wave.readFormatChunk(in);
-    const std::uint32_t dataSize = wave.readUpToSamples(in);
+    std::uint32_t dataSize = wave.readUpToSamples(in);
+    // A writer that cannot seek back to the header (ffmpeg into a pipe) leaves
+    // the sizes as all ones: its samples run to the end of the file. No true
+    // data chunk is that long, as it would not fit in a RIFF file.
+    if (dataSize == kSizeUnknown)
+        dataSize = static_cast<std::uint32_t>(std::min<std::size_t>(in.left(), kSizeUnknown - 1));
     if (dataSize > in.left()) throw wave::fileFault(file, "the data size is larger than the rest of the file");
     if (dataSize != 0) {
         ByteArray samples(static_cast<std::uint8_t*>(std::malloc(dataSize)));

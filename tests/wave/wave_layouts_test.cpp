@@ -61,6 +61,17 @@ struct Layout {
     Bytes extension;
 };
 
+// Sizes as a writer leaves them when it cannot seek back to the header
+// (ffmpeg into a pipe): the RIFF and data sizes all ones.
+Bytes streamed(const std::vector<Bytes>& chunksBeforeTheData) {
+    Bytes file = concat(bytesOf("RIFF"), le32(0xFFFFFFFF));
+    putBytes(file, bytesOf("WAVE"));
+    for (const Bytes& before : chunksBeforeTheData) putBytes(file, before);
+    putBytes(file, concat(bytesOf("data"), le32(0xFFFFFFFF)));
+    putBytes(file, kSamples);
+    return file;
+}
+
 TEST(WaveLayoutTest, EveryLayoutGivesExactlyItsSamplesAndFormat) {
     const Bytes data = chunk("data", kSamples);
     const Bytes fact = chunk("fact", le32(9));
@@ -90,6 +101,8 @@ TEST(WaveLayoutTest, EveryLayoutGivesExactlyItsSamplesAndFormat) {
          CWave::kNoFact, 0, {}},
         {"data without its pad byte at the end of the file", riffWave({pcmFormat(), chunk("data", kSamples, false)}),
          1, CWave::kNoFact, 0, {}},
+        {"sizes unknown, written into a pipe (ffmpeg)", streamed({pcmFormat(), infoList()}), 1, CWave::kNoFact, 0,
+         {}},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
@@ -100,12 +113,14 @@ TEST(WaveLayoutTest, EveryLayoutGivesExactlyItsSamplesAndFormat) {
             EXPECT_EQ(std::string(wave.getDataHeader().dataId, 4), "data");
             EXPECT_EQ(wave.getFormatChunk().formatTag, layout.tag);
             EXPECT_EQ(wave.getFactChunk().factSize, layout.factSize);
-            if (layout.factSize != CWave::kNoFact) EXPECT_EQ(wave.getFactChunk().factSampleCount, layout.factSampleCount);
+            if (layout.factSize != CWave::kNoFact) {
+                EXPECT_EQ(wave.getFactChunk().factSampleCount, layout.factSampleCount);
+            }
             EXPECT_EQ(extensionOf(wave), layout.extension);
 
             // What it saves reads back as the same record, and its RIFF size is true.
             const Bytes saved = wave.toBytes();
-            EXPECT_EQ(saved.size() - 8, std::size_t{saved[4] | saved[5] << 8 | saved[6] << 16 | saved[7] << 24});
+            EXPECT_EQ(saved.size() - 8, static_cast<std::size_t>(saved[4] | saved[5] << 8 | saved[6] << 16 | saved[7] << 24));
             const CWave again = CWave::fromBytes(saved, "again.wav");
             EXPECT_EQ(samplesOf(again), kSamples);
             EXPECT_EQ(again.toBytes(), saved);

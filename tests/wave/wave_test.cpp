@@ -166,7 +166,8 @@ TEST_F(WaveFileTest, DamagedFilesAreErrorsNamingTheFileAndTheFault) {
         {"samples cut short", cut(pcm, 50), "the data size is larger than the rest of the file"},
         {"no samples at all", cut(pcm, 44), "the data size is larger than the rest of the file"},
         {"data size one too large", withU32(pcm, 40, 17), "the data size is larger than the rest of the file"},
-        {"data size 4 GiB", withU32(pcm, 40, 0xFFFFFFFF), "the data size is larger than the rest of the file"},
+        // All ones is the size a writer into a pipe leaves: read to the end of the file.
+        {"data size 4 GiB", withU32(pcm, 40, 0xFFFFFFFE), "the data size is larger than the rest of the file"},
         {"ends after the fact identifier", cut(fact, 40), "the file ends inside a chunk header before the data"},
         {"cut in the fact chunk", cut(fact, 44), "the file ends inside the fact chunk"},
         {"ends after the fact chunk", cut(fact, 48), "the file has no data chunk"},

@@ -1,5 +1,5 @@
 // WAV files written at test time by other software: libsndfile (driven from
-// here), sox and ffmpeg where they are installed. Each file is made from
+// here), sox and ffmpeg (also into a pipe). Each file is made from
 // known sample bytes in its own encoding, so the samples CWave reads must be
 // exactly those bytes.
 
@@ -138,13 +138,37 @@ TEST_F(WaveWritersTest, FilesWrittenBySoxReadExactly) {
 
 TEST_F(WaveWritersTest, FilesWrittenByFfmpegReadExactly) {
     if (!installed("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-    const Bytes input = integerSamples();
-    writeFile(folder / "in.raw", input);
-    // By default ffmpeg puts a LIST chunk naming itself before the data.
-    const std::string command = "ffmpeg -nostdin -loglevel error -f s16le -ar 8000 -ac 1 -i " + (folder / "in.raw") +
-                                " -y " + (folder / "ffmpeg.wav");
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    expectReadsExactly(folder / "ffmpeg.wav", {"ffmpeg PCM 16", 1, input});
+    struct Case {
+        const char* name;
+        const char* input;   // ffmpeg's options for the raw input
+        const char* output;  // and for the WAV it writes
+        std::size_t frameBytes;
+        std::uint16_t tag;
+        bool floats;
+        bool intoAPipe;  // written to its standard output: the header's sizes stay unknown
+    };
+    const Case cases[] = {
+        // By default ffmpeg puts a LIST chunk naming itself before the data.
+        {"PCM 16 mono", "-f s16le -ac 1", "", 2, 1, false, false},
+        {"PCM 16 stereo", "-f s16le -ac 2", "", 4, 1, false, false},
+        {"PCM 8", "-f u8 -ac 1", "-c:a pcm_u8", 1, 1, false, false},
+        // Over 16 bits a sample, ffmpeg writes the extensible format.
+        {"float: extensible", "-f f32le -ac 1", "-c:a pcm_f32le", 4, 0xFFFE, true, false},
+        {"PCM 24: extensible", "-f s24le -ac 1", "-c:a pcm_s24le", 3, 0xFFFE, false, false},
+        {"bit-exact: no LIST", "-f s16le -ac 1", "-fflags +bitexact -flags:a +bitexact", 2, 1, false, false},
+        {"into a pipe: sizes unknown", "-f s16le -ac 1", "-f wav", 2, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        Bytes input = c.floats ? bytesOfFloats(floatValues()) : integerSamples();
+        input.resize(input.size() / c.frameBytes * c.frameBytes);
+        writeFile(folder / "in.raw", input);
+        const std::string out = folder / "ffmpeg.wav";
+        const std::string command = std::string("ffmpeg -nostdin -loglevel error ") + c.input + " -ar 8000 -i " +
+                                    (folder / "in.raw") + " " + c.output +
+                                    (c.intoAPipe ? " - | cat > " + out : " -y " + out);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        expectReadsExactly(out, {c.name, c.tag, input});
+    }
 }
 
 }  // namespace
