@@ -176,7 +176,7 @@ TraceLog ScriptedPlatform::log() const {
     std::vector<TraceLog::Line> lines = fullLog().lines();
     std::erase_if(lines, [](const TraceLog::Line& line) {
         return std::any_of(std::begin(kReplayOnly), std::end(kReplayOnly),
-                           [&](std::string_view kind) { return platform::entryMatches(line.entry, kind); });
+                           [&](std::string_view kind) { return entryMatches(line.entry, kind); });
     });
     return TraceLog(std::move(lines));
 }

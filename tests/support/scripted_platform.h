@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/journal/trace_log.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "support/trace_log.h"
 
 namespace scripted {
 
@@ -41,9 +41,6 @@ inline const Keys kHome{224, 71};
 inline const Keys kDelete{224, 83};
 inline const Keys kF1{0, 59};
 inline Keys key(char c) { return Keys{static_cast<unsigned char>(c)}; }
-
-// The trace read back, the program's own reader of its trace.
-using TraceLog = platform::TraceLog;
 
 class VirtualEngine;
 

@@ -1,10 +1,10 @@
-#include "platform/journal/trace_log.h"
+#include "support/trace_log.h"
 
 #include <algorithm>
 #include <charconv>
 #include <sstream>
 
-namespace platform {
+namespace scripted {
 
 bool entryMatches(std::string_view line, std::string_view entry) {
     if (!line.starts_with(entry)) return false;
@@ -77,4 +77,4 @@ std::ostream& operator<<(std::ostream& out, const TraceLog& log) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace scripted

@@ -1,6 +1,5 @@
-// A trace read back: "<ms> <entry>" lines, with the questions a reader asks of
-// them. The tests read the virtual machine's trace through it, and a replay
-// keeps the recorded trace in the same lines.
+// A trace read back: "<ms> <entry>" lines, with the questions a test asks of
+// them. The tests read the virtual machine's trace through it.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace scripted {
 
 // An entry matches a line when it is the whole line or the line's start up to
 // a space ("key 1" does not match "key 13"; "play2D zenemotor hangok/menu.wav"
@@ -49,4 +48,4 @@ private:
     std::vector<Line> lines_;
 };
 
-}  // namespace platform
+}  // namespace scripted
