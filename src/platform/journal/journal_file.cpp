@@ -1,7 +1,5 @@
 #include "platform/journal/journal_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/files/regular_file.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -80,7 +79,7 @@ JournalRead parseJournal(std::string_view text) {
     if (text.empty()) return JournalRefusal{"an empty file, not a trace"};
     Journal journal;
     int lineNumber = 0;
-        while (!text.empty()) {
+    while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const bool whole = newline != std::string_view::npos;
         std::string_view line = text.substr(0, whole ? newline : text.size());
@@ -124,29 +123,28 @@ JournalRead parseJournal(std::string_view text) {
 }
 
 JournalRead readJournalFile(const std::string& path) {
-    // Non-blocking, so that opening a FIFO cannot wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return JournalRefusal{std::string("cannot open it: ") + std::strerror(errno)};
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return JournalRefusal{std::string("cannot read it: ") + std::strerror(errno)};
-    if (S_ISDIR(status.st_mode)) return JournalRefusal{"a folder, not a trace"};
-    if (!S_ISREG(status.st_mode)) return JournalRefusal{"not a regular file (a FIFO or a device), not a trace"};
-    if (static_cast<unsigned long long>(status.st_size) > kMaxJournalBytes)
-        return JournalRefusal{"larger than " + std::to_string(kMaxJournalBytes >> 20) + " MiB, not a trace"};
+    const InputFile file = openRegularFile(path);
+    switch (file.refusal) {
+        case OpenRefusal::none:
+            break;
+        case OpenRefusal::systemError:
+            return JournalRefusal{std::string("cannot open it: ") + std::strerror(file.error)};
+        case OpenRefusal::folder:
+            return JournalRefusal{"a folder, not a trace"};
+        case OpenRefusal::notRegularFile:
+            return JournalRefusal{"not a regular file (a FIFO or a device), not a trace"};
+    }
+    const std::string tooLarge = "larger than " + std::to_string(kMaxJournalBytes >> 20) + " MiB, not a trace";
+    if (file.size > kMaxJournalBytes) return JournalRefusal{tooLarge};
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        const ssize_t count = ::read(file.fd.get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return JournalRefusal{std::string("cannot read it: ") + std::strerror(errno)};
         if (count == 0) break;
         text.append(buffer, static_cast<std::size_t>(count));
-        if (text.size() > kMaxJournalBytes)
-            return JournalRefusal{"larger than " + std::to_string(kMaxJournalBytes >> 20) + " MiB, not a trace"};
+        if (text.size() > kMaxJournalBytes) return JournalRefusal{tooLarge};  // it grew while read
     }
     return parseJournal(text);
 }

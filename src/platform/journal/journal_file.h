@@ -46,8 +46,8 @@ inline constexpr std::size_t kMaxJournalBytes = 256u << 20;
 // not a refusal: it replays up to where it ends.
 JournalRead parseJournal(std::string_view text);
 
-// Opens and reads the file; only a regular file is read, so a FIFO, a device
-// or a folder is refused at once instead of waiting for data.
+// Opens and reads the file through openRegularFile: a FIFO, a device or a
+// folder is refused at once instead of waiting for data.
 JournalRead readJournalFile(const std::string& path);
 
 }  // namespace platform
