@@ -111,7 +111,9 @@ int runReplay(const Options& options) {
     sound.preloadFolders = {"hangok/menu", "hangok"};  // as when it was played: no first play waits
     platform::SystemPlatform machine(sound);
     bool inputOpen = true;
-    platform::JournalPlatform::Pace pace{true, [&] { return escapePressed(machine, inputOpen); }};
+    platform::JournalPlatform::Pace pace;
+    pace.realTime = true;
+    pace.stopRequested = [&] { return escapePressed(machine, inputOpen); };
     platform::JournalPlatform journal(std::move(trace), &machine, std::move(pace));
     replayGame(journal, journal);
     return report(path, journal, lines);
