@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "program_test.h"
+#include "support/scratch_folder.h"
 #include "terminal_player.h"
 
 namespace e2e {
@@ -92,13 +93,6 @@ std::vector<float> floatsOf(const std::filesystem::path& file, SF_INFO& info) {
 
 class ReplayTest : public ProgramTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vaksotet-replay-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     // Keeps the run's trace once the run has ended.
     void keep(ProgramRun& run, const std::filesystem::path& to) {
         const std::optional<int> status = run.awaitExit();
@@ -214,7 +208,8 @@ protected:
             << "the line after the changed key: " << ProgramRun::printable(result.screen);
     }
 
-    std::filesystem::path dir;
+    test_support::ScratchFolder scratch;
+    const std::filesystem::path& dir = scratch.path();
 };
 
 TEST_F(ReplayTest, RecordedGamesReplayToTheirEndAndAChangedKeyStopsAtItsLine) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <variant>
 
+#include "support/scratch_folder.h"
+
 namespace platform {
 namespace {
 
@@ -94,13 +96,8 @@ TEST(JournalFile, ALaterRunInTheSameFileIsNotPartOfTheFirst) {
 
 class JournalFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vaksotet-journal-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
+    test_support::ScratchFolder scratch;
+    const std::filesystem::path& dir = scratch.path();
 };
 
 TEST_F(JournalFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
