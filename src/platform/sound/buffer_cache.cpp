@@ -27,6 +27,15 @@ void BufferCache::store(const std::string& path, Layout layout, const FileStamp&
     entries_[std::pair(path, layout)] = Entry{stamp, std::move(buffer)};
 }
 
+std::shared_ptr<const AlBuffer> BufferCache::storeDecoded(const std::string& path, Layout layout,
+                                                          const FileStamp& stamp, const PcmAudio& pcm) {
+    AlBuffer buffer = AlBuffer::create();
+    if (!buffer.fill(pcm.samples, pcm.channels, pcm.sampleRate)) return nullptr;
+    auto shared = std::make_shared<const AlBuffer>(std::move(buffer));
+    store(path, layout, stamp, shared);
+    return shared;
+}
+
 std::size_t BufferCache::size() const {
     std::lock_guard lock(mutex_);
     return entries_.size();

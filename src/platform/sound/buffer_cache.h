@@ -24,12 +24,20 @@ struct FileStamp {
 // Empty when the file cannot be looked at (missing, not readable by stat).
 std::optional<FileStamp> stampOf(const std::string& path);
 
+// A recording longer than `streamAboveSeconds` is streamed from its file, not decoded whole.
+inline bool isStreamed(const AudioFile& audio, double streamAboveSeconds) {
+    return double(audio.frames()) > streamAboveSeconds * audio.sampleRate();
+}
+
 class BufferCache {
 public:
     std::shared_ptr<const AlBuffer> find(const std::string& path, Layout layout,
                                          const FileStamp& stamp) const;
     void store(const std::string& path, Layout layout, const FileStamp& stamp,
                std::shared_ptr<const AlBuffer> buffer);
+    // Puts decoded samples in a new buffer and keeps it; null when OpenAL refuses them.
+    std::shared_ptr<const AlBuffer> storeDecoded(const std::string& path, Layout layout, const FileStamp& stamp,
+                                                 const PcmAudio& pcm);
     std::size_t size() const;
 
 private:

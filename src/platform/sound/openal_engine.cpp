@@ -127,17 +127,13 @@ std::shared_ptr<const AlBuffer> OpenAlEngine::decodedBuffer(const std::string& f
     if (auto cached = cache_.find(file, layout, stamp)) return cached;
     std::optional<AudioFile> audio = AudioFile::open(file, layout);
     if (!audio) return nullptr;
-    if (double(audio->frames()) > streamAboveSeconds_ * audio->sampleRate()) {
+    if (isStreamed(*audio, streamAboveSeconds_)) {
         longFile = std::move(audio);
         return nullptr;
     }
     std::optional<PcmAudio> pcm = decodeWhole(*audio);
     if (!pcm) return nullptr;
-    AlBuffer buffer = AlBuffer::create();
-    if (!buffer.fill(pcm->samples, pcm->channels, pcm->sampleRate)) return nullptr;
-    auto shared = std::make_shared<const AlBuffer>(std::move(buffer));
-    cache_.store(file, layout, stamp, shared);
-    return shared;
+    return cache_.storeDecoded(file, layout, stamp, *pcm);
 }
 
 // A source for an effect the game does not track. When only the reserve is

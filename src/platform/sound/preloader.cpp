@@ -52,19 +52,12 @@ void Preloader::preload(const std::string& path) {
     const std::optional<FileStamp> stamp = stampOf(path);
     if (!stamp || cache_.find(path, Layout::stereo, *stamp)) return;
     std::optional<AudioFile> audio = AudioFile::open(path, Layout::asRecorded);
-    if (!audio || double(audio->frames()) > streamAboveSeconds_ * audio->sampleRate()) return;
+    if (!audio || isStreamed(*audio, streamAboveSeconds_)) return;
     std::optional<PcmAudio> pcm = decodeWhole(*audio);
     if (!pcm) return;
     // At the listener in stereo; a mono recording also as a 3D sound.
-    if (pcm->channels == 1) store(path, Layout::mono, *stamp, *pcm);
-    store(path, Layout::stereo, *stamp, toStereo(std::move(*pcm)));
-}
-
-void Preloader::store(const std::string& path, Layout layout, const FileStamp& stamp,
-                      const PcmAudio& pcm) {
-    AlBuffer buffer = AlBuffer::create();
-    if (!buffer.fill(pcm.samples, pcm.channels, pcm.sampleRate)) return;
-    cache_.store(path, layout, stamp, std::make_shared<const AlBuffer>(std::move(buffer)));
+    if (pcm->channels == 1) cache_.storeDecoded(path, Layout::mono, *stamp, *pcm);
+    cache_.storeDecoded(path, Layout::stereo, *stamp, toStereo(std::move(*pcm)));
 }
 
 }  // namespace platform

@@ -32,7 +32,6 @@ public:
 private:
     void run();
     void preload(const std::string& path);
-    void store(const std::string& path, Layout layout, const FileStamp& stamp, const PcmAudio& pcm);
 
     BufferCache& cache_;
     const std::vector<std::string> folders_;
