@@ -25,11 +25,15 @@ double cpuSeconds() {
 void BM_SixHundredFortyOneMsSleeps(benchmark::State& state) {
     double wallSeconds = 0;
     double cpuUsed = 0;
+    // The game's own sleep, on the clock alone: no key comes to wake a tick.
+    platform::ClockWaiting clock;
+    platform::TickSchedule schedule;
+    auto tick = [&] { platform::sleepOnSchedule(1, schedule, clock); };
     for (auto _ : state) {
-        platform::sleepOnGrid(1);  // start on a grid point, as a game's tick loop does
+        tick();  // start on a grid point, as a game's tick loop does
         double cpuBefore = cpuSeconds();
         auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSleeps; ++i) platform::sleepOnGrid(1);
+        for (int i = 0; i < kSleeps; ++i) tick();
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpuUsed = cpuSeconds() - cpuBefore;
     }

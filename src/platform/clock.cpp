@@ -76,12 +76,6 @@ bool ClockWaiting::untilKeyOr(std::int64_t deadline) {
     return false;
 }
 
-void sleepOnGrid(int ms) {
-    if (ms <= 0) return;
-    ClockWaiting clock;
-    clock.until(sleepDeadline(clock.now(), ms));
-}
-
 std::time_t wallClockSeconds() { return std::time(nullptr); }
 
 }  // namespace platform

@@ -77,10 +77,6 @@ public:
     bool untilKeyOr(std::int64_t deadline) override;
 };
 
-// Sleeps until sleepDeadline(now, ms) on the monotonic clock; no key wakes it.
-// ms <= 0 returns at once.
-void sleepOnGrid(int ms);
-
 // Wall-clock seconds, for seeding the random numbers.
 std::time_t wallClockSeconds();
 

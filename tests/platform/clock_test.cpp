@@ -51,15 +51,17 @@ TEST(SleepDeadline, ConsecutiveOneMsSleepsTakeOneTickEach) {
 }
 
 // The real clock: each 1 ms sleep wakes in the very next tick.
-TEST(SleepOnGrid, ConsecutiveOneMsSleepsLandOnConsecutiveGridPoints) {
+TEST(SleepOnClock, ConsecutiveOneMsSleepsLandOnConsecutiveGridPoints) {
     // A shared machine may now and then wake a sleeper a whole tick late, so
     // the run is tried a few times; one clean run shows the grid.
+    ClockWaiting clock;
+    TickSchedule schedule;
     bool consecutive = false;
     for (int attempt = 0; attempt < 3 && !consecutive; ++attempt) {
-        sleepOnGrid(1);
+        sleepOnSchedule(1, schedule, clock);
         std::vector<std::int64_t> ticks{nanosSinceStart() / T};
         for (int i = 0; i < 5; ++i) {
-            sleepOnGrid(1);
+            sleepOnSchedule(1, schedule, clock);
             ticks.push_back(nanosSinceStart() / T);
         }
         consecutive = true;
