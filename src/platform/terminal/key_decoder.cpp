@@ -123,22 +123,22 @@ void KeyDecoder::finishSs3(unsigned char final) {
 }
 
 // The numeric keypad in application mode (left on by `ESC =`): its keys are
-// the plain keys printed on them.
-bool KeyDecoder::keypadKey(unsigned char final) {
+// the plain keys printed on them. Any other final is swallowed.
+void KeyDecoder::keypadKey(unsigned char final) {
     if (final >= 'p' && final <= 'y') {
         emit('0' + (final - 'p'));
-        return true;
+        return;
     }
     switch (final) {
-    case 'M': emit(kEnter); return true;
-    case 'k': emit('+'); return true;
-    case 'm': emit('-'); return true;
-    case 'j': emit('*'); return true;
-    case 'o': emit('/'); return true;
-    case 'n': emit('.'); return true;
-    case 'l': emit(','); return true;  // the vt220 keypad's comma
-    case 'X': emit('='); return true;
-    default: return false;
+    case 'M': emit(kEnter); break;
+    case 'k': emit('+'); break;
+    case 'm': emit('-'); break;
+    case 'j': emit('*'); break;
+    case 'o': emit('/'); break;
+    case 'n': emit('.'); break;
+    case 'l': emit(','); break;  // the vt220 keypad's comma
+    case 'X': emit('='); break;
+    default: break;
     }
 }
 

@@ -45,7 +45,7 @@ private:
     void finishSs3(unsigned char final);
     void finishTilde();
     bool arrowOrHomeEnd(unsigned char final);
-    bool keypadKey(unsigned char final);
+    void keypadKey(unsigned char final);
     void emit(int code) { codes_.push_back(code); }
     void emit(int prefix, int scanCode) {
         codes_.push_back(prefix);
