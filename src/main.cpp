@@ -1,11 +1,14 @@
 // Entry: the configuration file and the options, the folder the game plays
 // in, then the real machine, traced when VAKSOTET_TRACE names a file, handed
 // to the game.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/config_file.h"
 #include "app/options.h"
@@ -13,6 +16,8 @@
 #include "app/replay.h"
 #include "app/user_dirs.h"
 #include "game/game.h"
+#include "platform/sound/library_log.h"
+#include "platform/sound/openal_device.h"
 #include "platform/system_platform.h"
 #include "platform/terminal/standard_streams.h"
 #include "platform/trace.h"
@@ -21,12 +26,31 @@ namespace {
 
 // Exit status of a command line that cannot be followed.
 constexpr int kUsageError = 2;
+// Exit status when the device the player chose is not there.
+constexpr int kNoSuchDevice = 1;
 
 // The trace file VAKSOTET_TRACE names, anchored where the game was started.
 std::optional<std::filesystem::path> traceFile() {
     const char* path = std::getenv("VAKSOTET_TRACE");
     if (path == nullptr || *path == '\0') return std::nullopt;
     return app::anchored(path);
+}
+
+// --list-devices: the names --device takes, one a line.
+int listDevices(const platform::SoundSettings& sound) {
+    const std::vector<std::string> names = platform::outputDeviceNames(sound);
+    for (const std::string& name : names) std::cout << name << '\n';
+    if (names.empty()) std::cerr << "vaksotet: OpenAL Soft offers no output device\n";
+    return 0;
+}
+
+// The one line for a device the player named that OpenAL Soft does not offer.
+std::optional<std::string> missingDevice(const platform::SoundSettings& sound) {
+    if (!sound.device) return std::nullopt;
+    const std::vector<std::string> names = platform::outputDeviceNames(sound);
+    if (std::find(names.begin(), names.end(), *sound.device) != names.end()) return std::nullopt;
+    return "there is no output device named '" + *sound.device +
+           "'; 'vaksotet --list-devices' prints those there are";
 }
 
 int play(const app::Options& options, const std::optional<std::filesystem::path>& tracePath) {
@@ -54,6 +78,9 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();  // before anything opens a file
+    // Before any thread starts and before OpenAL Soft is first called.
+    const auto tracePath = traceFile();
+    platform::SoundLibraryLog libraryLog(tracePath.has_value());
     const auto environment = app::processEnvironment();
     const app::Options fromFile = app::loadConfig(app::configFile(app::configHome(environment)), std::cerr);
     const app::ParsedOptions parsed = app::parseOptions(argc, argv, fromFile);
@@ -71,8 +98,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (options.listDevices) return listDevices(options.sound);
+    // Only the real device is chosen by name: a fast replay and a render have none.
+    if (const auto missing = options.fast ? std::nullopt : missingDevice(options.sound)) {
+        std::cerr << "vaksotet: " << *missing << '\n';
+        return kNoSuchDevice;
+    }
+
     // Files the player named keep their meaning once the game changes folder.
-    const auto tracePath = traceFile();
     app::anchorPaths(options);
     if (const auto failure = app::enterPlayFolder(environment)) {
         std::cerr << "vaksotet: " << failure->message << '\n';

@@ -16,6 +16,14 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// The level a configuration key sets, or null for another key.
+double* levelNamed(const std::string& name, platform::SoundLevels& levels) {
+    if (name == "music-volume") return &levels.musicDb;
+    if (name == "speech-volume") return &levels.speechDb;
+    if (name == "effects-volume") return &levels.effectsDb;
+    return nullptr;
+}
+
 // What is wrong with one line, or nothing when it was taken.
 std::optional<std::string> applyLine(std::string line, Options& options) {
     if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
@@ -31,8 +39,15 @@ std::optional<std::string> applyLine(std::string line, Options& options) {
     } else if (name == "latency") {
         if (auto latency = latencyFromText(value)) options.sound.latency = *latency;
         else return "invalid value '" + value + "' for latency (allowed: low, normal)";
+    } else if (name == "device") {
+        if (value.empty()) return "no device named after 'device ='";
+        options.sound.device = value;
+    } else if (double* level = levelNamed(name, options.sound.levels)) {
+        if (auto db = volumeFromText(value)) *level = *db;
+        else return "invalid value '" + value + "' for " + name + " (allowed: " + kVolumeRange + ")";
     } else {
-        return "unknown setting '" + name + "' (known: hrtf, latency)";
+        return "unknown setting '" + name +
+               "' (known: device, hrtf, latency, music-volume, speech-volume, effects-volume)";
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // The configuration file: `name = value` lines for the settings worth keeping
-// (hrtf, latency), `#` starting a comment. The command line wins over it.
+// (device, hrtf, latency, music-volume, speech-volume, effects-volume), `#`
+// starting a comment. The command line wins over it.
 #pragma once
 
 #include <filesystem>

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 #ifndef VAKSOTET_VERSION
@@ -12,9 +14,17 @@ namespace app {
 
 namespace {
 
-enum OptionId { kHrtf = 256, kLatency, kReplay, kFast, kRender, kHelp, kVersion };
+enum OptionId {
+    kHrtf = 256, kLatency, kDevice, kListDevices, kMusicVolume, kSpeechVolume, kEffectsVolume,
+    kReplay, kFast, kRender, kHelp, kVersion
+};
 
 const option kLongOptions[] = {
+    {"device", required_argument, nullptr, kDevice},
+    {"list-devices", no_argument, nullptr, kListDevices},
+    {"music-volume", required_argument, nullptr, kMusicVolume},
+    {"speech-volume", required_argument, nullptr, kSpeechVolume},
+    {"effects-volume", required_argument, nullptr, kEffectsVolume},
     {"hrtf", required_argument, nullptr, kHrtf},
     {"latency", required_argument, nullptr, kLatency},
     {"replay", required_argument, nullptr, kReplay},
@@ -28,6 +38,11 @@ const option kLongOptions[] = {
 std::string badValue(const char* option, const char* value, const char* allowed) {
     return std::string("invalid value '") + value + "' for --" + option + " (allowed: " + allowed +
            ")";
+}
+
+void setVolume(const char* option, const char* value, double& db, std::optional<std::string>& error) {
+    if (auto v = volumeFromText(value)) db = *v;
+    else error = badValue(option, value, kVolumeRange);
 }
 
 // Words the option getopt_long stopped at, in one line: `arg` is the
@@ -57,6 +72,21 @@ std::optional<Latency> latencyFromText(const std::string& text) {
     return std::nullopt;
 }
 
+std::optional<double> volumeFromText(const std::string& text) {
+    std::string_view digits = text;
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+        if (digits.starts_with('+') || digits.starts_with('-')) return std::nullopt;
+    }
+    double db = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), db,
+                                              std::chars_format::fixed);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (!(db >= platform::SoundLevels::kLowestDb && db <= platform::SoundLevels::kHighestDb))
+        return std::nullopt;
+    return db;
+}
+
 ParsedOptions parseOptions(int argc, char* const argv[], Options defaults) {
     ParsedOptions parsed{defaults, std::nullopt};
     Options& o = parsed.options;
@@ -77,6 +107,16 @@ ParsedOptions parseOptions(int argc, char* const argv[], Options defaults) {
                 if (auto v = latencyFromText(optarg)) o.sound.latency = *v;
                 else parsed.error = badValue("latency", optarg, "low, normal");
                 break;
+            case kDevice:
+                if (*optarg != '\0') o.sound.device = optarg;
+                else parsed.error = badValue("device", optarg, "a name --list-devices prints");
+                break;
+            case kListDevices: o.listDevices = true; break;
+            case kMusicVolume: setVolume("music-volume", optarg, o.sound.levels.musicDb, parsed.error); break;
+            case kSpeechVolume: setVolume("speech-volume", optarg, o.sound.levels.speechDb, parsed.error); break;
+            case kEffectsVolume:
+                setVolume("effects-volume", optarg, o.sound.levels.effectsDb, parsed.error);
+                break;
             case kReplay: o.replay = optarg; break;
             case kFast: o.fast = true; break;
             case kRender: o.render = optarg; o.fast = true; break;
@@ -96,6 +136,11 @@ std::string usageText() {
            "An action game for the terminal, played entirely by ear.\n"
            "\n"
            "Options:\n"
+           "      --device=NAME          play on this output device (see --list-devices)\n"
+           "      --list-devices         print the output devices, one a line, and exit\n"
+           "      --music-volume=DB      turn the music up or down (-40 to 6 dB; default 0)\n"
+           "      --speech-volume=DB     the same for the spoken words and numbers\n"
+           "      --effects-volume=DB    the same for every other sound\n"
            "      --hrtf=on|off|auto     3D sound for headphones (default: auto)\n"
            "      --latency=low|normal   the sound's mixing queue (default: low)\n"
            "      --replay=FILE          play back a game recorded in VAKSOTET_TRACE\n"
@@ -109,8 +154,8 @@ std::string usageText() {
            "magazines, kills, bullets), Esc pause menu, F1 then Delete code entry.\n"
            "Menus: Up/Down move, Enter chooses.\n"
            "\n"
-           "109 arguments skip the start jingle. Settings (hrtf, latency) are read from\n"
-           "~/.config/vaksotet/config; the manual page vaksotet(6) tells the rest.\n";
+           "109 arguments skip the start jingle. Settings (device, hrtf, latency, the\n"
+           "three volumes) are read from ~/.config/vaksotet/config; see vaksotet(6).\n";
 }
 
 std::string versionText() { return std::string("vaksotet ") + VAKSOTET_VERSION + "\n"; }

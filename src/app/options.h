@@ -13,7 +13,10 @@ using Hrtf = platform::HrtfMode;
 using Latency = platform::LatencyMode;
 
 struct Options {
-    platform::SoundSettings sound;        // --hrtf=on|off|auto, --latency=low|normal
+    // --device=NAME, --hrtf=on|off|auto, --latency=low|normal,
+    // --music-volume, --speech-volume, --effects-volume (dB)
+    platform::SoundSettings sound;
+    bool listDevices = false;             // --list-devices
     std::optional<std::string> replay;    // --replay FILE
     bool fast = false;                    // --fast: replay on the virtual clock
     std::optional<std::string> render;    // --render OUT.wav (implies --fast)
@@ -34,6 +37,10 @@ ParsedOptions parseOptions(int argc, char* const argv[], Options defaults = {});
 // file spell it; nullopt for a value that is not allowed.
 std::optional<Hrtf> hrtfFromText(const std::string& text);
 std::optional<Latency> latencyFromText(const std::string& text);
+// A level in dB, "-6" or "+3.5", within the levels' range; nullopt otherwise.
+std::optional<double> volumeFromText(const std::string& text);
+// What the player is told when a value of a volume is refused.
+inline constexpr const char* kVolumeRange = "-40 to 6, in dB";
 
 std::string usageText();      // --help: usage, options and keys in one screen
 std::string versionText();    // --version

@@ -28,15 +28,32 @@ TEST(ConfigFileTest, NameValueLinesSetTheSoundWithCommentsAndSpacesAllowed) {
     EXPECT_EQ(read.options.sound.latency, app::Latency::normal);
 }
 
+TEST(ConfigFileTest, TheDeviceAndTheLevelsAreSettings) {
+    const auto read = readConfig(
+        "device = Built-in Audio Analog Stereo  # the speakers\n"
+        "music-volume = -6\nspeech-volume=+3\neffects-volume = -12.5\n");
+    EXPECT_EQ(read.warnings, "");
+    EXPECT_EQ(read.options.sound.device, "Built-in Audio Analog Stereo");
+    EXPECT_EQ(read.options.sound.levels.musicDb, -6.0);
+    EXPECT_EQ(read.options.sound.levels.speechDb, 3.0);
+    EXPECT_EQ(read.options.sound.levels.effectsDb, -12.5);
+}
+
 TEST(ConfigFileTest, ABadLineWarnsOnceWithFileAndLineAndTheRestStillCounts) {
     const struct {
         std::string line, warning;
     } cases[] = {
         {"hrtf = sideways", "invalid value 'sideways' for hrtf (allowed: on, off, auto)"},
         {"latency = huge", "invalid value 'huge' for latency (allowed: low, normal)"},
-        {"volume = 11", "unknown setting 'volume' (known: hrtf, latency)"},
+        {"volume = 11", "unknown setting 'volume' (known: device, hrtf, latency, music-volume, "
+                        "speech-volume, effects-volume)"},
         {"hrtf off", "expected 'name = value', got 'hrtf off'"},
-        {"replay = game.trace", "unknown setting 'replay' (known: hrtf, latency)"},
+        {"replay = game.trace", "unknown setting 'replay' (known: device, hrtf, latency, music-volume, "
+                                "speech-volume, effects-volume)"},
+        {"device =", "no device named after 'device ='"},
+        {"music-volume = 7", "invalid value '7' for music-volume (allowed: -40 to 6, in dB)"},
+        {"speech-volume = -6 dB", "invalid value '-6 dB' for speech-volume (allowed: -40 to 6, in dB)"},
+        {"effects-volume = quiet", "invalid value 'quiet' for effects-volume (allowed: -40 to 6, in dB)"},
     };
     for (const auto& c : cases) {
         const auto read = readConfig("latency = normal\n" + c.line + "\n");
@@ -45,6 +62,10 @@ TEST(ConfigFileTest, ABadLineWarnsOnceWithFileAndLineAndTheRestStillCounts) {
         if (c.line.starts_with("hrtf")) {
             EXPECT_EQ(read.options.sound.hrtf, app::Options{}.sound.hrtf) << "the default holds";
         }
+        EXPECT_FALSE(read.options.sound.device) << c.line;
+        EXPECT_EQ(read.options.sound.levels.musicDb, 0.0) << c.line;
+        EXPECT_EQ(read.options.sound.levels.speechDb, 0.0) << c.line;
+        EXPECT_EQ(read.options.sound.levels.effectsDb, 0.0) << c.line;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,37 @@ TEST(OptionsTest, EachOptionSetsItsValue) {
     EXPECT_TRUE(parse({"--fast"}).options.fast);
 }
 
+TEST(OptionsTest, TheDeviceAndTheLevelsAreTakenAsGiven) {
+    const auto parsed = parse({"--device=Built-in Audio Analog Stereo", "--music-volume=-6",
+                               "--speech-volume", "+3.5", "--effects-volume=-40", "--list-devices"});
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    EXPECT_EQ(parsed.options.sound.device, "Built-in Audio Analog Stereo");
+    EXPECT_EQ(parsed.options.sound.levels.musicDb, -6.0);
+    EXPECT_EQ(parsed.options.sound.levels.speechDb, 3.5);
+    EXPECT_EQ(parsed.options.sound.levels.effectsDb, -40.0);
+    EXPECT_TRUE(parsed.options.listDevices);
+    EXPECT_EQ(parsed.options.gameArgc, 1);
+
+    const auto untouched = parse({}).options;
+    EXPECT_FALSE(untouched.sound.device) << "OpenAL Soft's default device unless one is named";
+    EXPECT_FALSE(untouched.listDevices);
+    EXPECT_EQ(untouched.sound.levels.musicDb, 0.0);
+    EXPECT_EQ(untouched.sound.levels.speechDb, 0.0);
+    EXPECT_EQ(untouched.sound.levels.effectsDb, 0.0);
+}
+
+TEST(OptionsTest, AVolumeIsAcceptedFromTheLowestToTheHighestLevelAndNoFurther) {
+    const struct {
+        const char* text;
+        std::optional<double> db;
+    } cases[] = {
+        {"-40", -40.0}, {"6", 6.0}, {"+6", 6.0}, {"0", 0.0}, {"-0.5", -0.5}, {"-6", -6.0},
+        {"-40.01", std::nullopt}, {"6.01", std::nullopt}, {"+-1", std::nullopt}, {" -6", std::nullopt},
+        {"inf", std::nullopt}, {"-", std::nullopt}, {"0x1", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::volumeFromText(c.text), c.db) << c.text;
+}
+
 TEST(OptionsTest, TheCommandLineWinsOverTheDefaultsItIsGiven) {
     app::Options fromFile;
     fromFile.sound.hrtf = app::Hrtf::off;
@@ -60,6 +92,14 @@ TEST(OptionsTest, TheCommandLineWinsOverTheDefaultsItIsGiven) {
     const auto parsed = parse({"--hrtf=auto"}, fromFile);
     EXPECT_EQ(parsed.options.sound.hrtf, app::Hrtf::automatic);
     EXPECT_EQ(parsed.options.sound.latency, app::Latency::normal);
+
+    fromFile.sound.device = "From The File";
+    fromFile.sound.levels.musicDb = -10;
+    fromFile.sound.levels.speechDb = 2;
+    const auto chosen = parse({"--device=From The Command Line", "--music-volume=-3"}, fromFile);
+    EXPECT_EQ(chosen.options.sound.device, "From The Command Line");
+    EXPECT_EQ(chosen.options.sound.levels.musicDb, -3.0);
+    EXPECT_EQ(chosen.options.sound.levels.speechDb, 2.0) << "what the command line leaves stays the file's";
 }
 
 TEST(OptionsTest, ABadCommandLineIsOneLineNamingWhatIsWrong) {
@@ -75,6 +115,16 @@ TEST(OptionsTest, ABadCommandLineIsOneLineNamingWhatIsWrong) {
         {{"-x"}, "invalid option -- 'x'"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},
         {{"1", "2", "--replay"}, "option '--replay' requires an argument"},
+        {{"--device="}, "invalid value '' for --device (allowed: a name --list-devices prints)"},
+        {{"--list-devices=all"}, "option '--list-devices' doesn't allow an argument"},
+        {{"--music-volume=6.5"}, "invalid value '6.5' for --music-volume (allowed: -40 to 6, in dB)"},
+        {{"--speech-volume=-41"}, "invalid value '-41' for --speech-volume (allowed: -40 to 6, in dB)"},
+        {{"--effects-volume=loud"}, "invalid value 'loud' for --effects-volume (allowed: -40 to 6, in dB)"},
+        {{"--music-volume=-6dB"}, "invalid value '-6dB' for --music-volume (allowed: -40 to 6, in dB)"},
+        {{"--music-volume="}, "invalid value '' for --music-volume (allowed: -40 to 6, in dB)"},
+        {{"--music-volume=nan"}, "invalid value 'nan' for --music-volume (allowed: -40 to 6, in dB)"},
+        {{"--music-volume=1e1"}, "invalid value '1e1' for --music-volume (allowed: -40 to 6, in dB)"},
+        {{"--speech-volume"}, "option '--speech-volume' requires an argument"},
     };
     for (const auto& c : cases) {
         const auto parsed = parse(c.words);
@@ -86,8 +136,9 @@ TEST(OptionsTest, ABadCommandLineIsOneLineNamingWhatIsWrong) {
 
 TEST(OptionsTest, HelpNamesEveryOptionAndFitsOneScreen) {
     const std::string help = app::usageText();
-    for (const char* name : {"--hrtf", "--latency", "--replay", "--fast", "--render", "--help",
-                             "--version"})
+    for (const char* name : {"--device", "--list-devices", "--music-volume", "--speech-volume",
+                             "--effects-volume", "--hrtf", "--latency", "--replay", "--fast",
+                             "--render", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     int lines = 0;
     for (char c : help) lines += c == '\n';

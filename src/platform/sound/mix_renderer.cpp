@@ -94,17 +94,18 @@ std::unique_ptr<MixRenderer> MixRenderer::open(const std::string& wavPath, Sound
         alcCloseDevice(device);
         return nullptr;
     }
-    return std::unique_ptr<MixRenderer>(new MixRenderer(
-        file, device, context, reinterpret_cast<void*>(renderSamples), hrtfActive(device)));
+    return std::unique_ptr<MixRenderer>(new MixRenderer(file, device, context,
+                                                        reinterpret_cast<void*>(renderSamples),
+                                                        hrtfActive(device), settings.levels));
 }
 
 MixRenderer::MixRenderer(SNDFILE* file, ALCdevice* device, ALCcontext* context,
-                         void* renderSamples, bool hrtf)
+                         void* renderSamples, bool hrtf, SoundLevels levels)
     : file_(file), device_(device), context_(context), renderSamples_(renderSamples), hrtf_(hrtf),
-      chunk_(std::size_t(kChunkFrames) * kChannels),
+      levels_(levels), chunk_(std::size_t(kChunkFrames) * kChannels),
       cache_(std::make_unique<BufferCache>()),
       streamer_(std::make_unique<MusicStreamer>(Feeding::onDemand)),
-      wavePlayer_(std::make_unique<WavePlayer>()) {}
+      wavePlayer_(std::make_unique<WavePlayer>(levels)) {}
 
 MixRenderer::~MixRenderer() {
     sf_close(file_);
@@ -117,7 +118,7 @@ MixRenderer::~MixRenderer() {
 }
 
 std::unique_ptr<SoundEngine> MixRenderer::createEngine() {
-    return std::make_unique<OpenAlEngine>(*cache_, *streamer_);
+    return std::make_unique<OpenAlEngine>(*cache_, *streamer_, kStreamAboveSeconds, levels_);
 }
 
 void MixRenderer::playWave(const std::string& file, Wait) { wavePlayer_->start(file); }

@@ -53,13 +53,14 @@ public:
 
 private:
     MixRenderer(sf_private_tag* file, ALCdevice_struct* device, ALCcontext_struct* context,
-                void* renderSamples, bool hrtf);
+                void* renderSamples, bool hrtf, SoundLevels levels);
 
     sf_private_tag* file_;
     ALCdevice_struct* device_;
     ALCcontext_struct* context_;
     void* renderSamples_;  // alcRenderSamplesSOFT
     bool hrtf_;
+    SoundLevels levels_;
     std::int64_t renderedFrames_ = 0;
     std::vector<float> chunk_;
     std::unique_ptr<BufferCache> cache_;

@@ -3,10 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,35 +14,6 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kNullDeviceName = "No Output";
-
-// Opening the device probes the sound drivers, and ALSA and OpenAL Soft
-// write their complaints to standard error. On a machine without sound the
-// player's screen reader would read a screenful of them before the game's one
-// line, so they are dropped while the device opens; a developer who sets
-// ALSOFT_LOGLEVEL still sees them.
-class QuietStderr {
-public:
-    QuietStderr() {
-        if (std::getenv("ALSOFT_LOGLEVEL") != nullptr) return;
-        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (devNull < 0) return;
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        if (saved_ >= 0) ::dup2(devNull, STDERR_FILENO);
-        ::close(devNull);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 std::string_view deviceName(ALCdevice* device) {
     // OpenAL Soft 1.19 names the opened device under ALC_ALL_DEVICES_SPECIFIER.
@@ -93,14 +61,35 @@ bool isRealOutput(std::string_view deviceName, const char* alsoftDrivers) {
     return false;
 }
 
+std::vector<std::string> deviceNameList(const char* list) {
+    std::vector<std::string> names;
+    if (list == nullptr) return names;
+    for (std::string_view name = list; !name.empty(); name = list) {
+        names.emplace_back(name);
+        list += name.size() + 1;
+    }
+    return names;
+}
+
+std::vector<std::string> outputDeviceNames(SoundSettings settings) {
+    // The first call into OpenAL Soft reads its configuration, once: the
+    // low-latency period has to be in place for it, as when the device opens.
+    LowLatencyConfig config(settings.latency);
+    const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+    std::vector<std::string> names =
+        deviceNameList(alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER));
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    std::erase_if(names, [&](const std::string& name) { return !isRealOutput(name, drivers); });
+    return names;
+}
+
 std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings settings) {
     ALCdevice* device = nullptr;
     {
         // OpenAL Soft reads its configuration while the device opens; the
         // temporary file goes as soon as it is open.
         LowLatencyConfig config(settings.latency);
-        QuietStderr quiet;
-        device = alcOpenDevice(nullptr);
+        device = alcOpenDevice(settings.device ? settings.device->c_str() : nullptr);
     }
     if (device == nullptr) return nullptr;
     if (!isRealOutput(deviceName(device), std::getenv("ALSOFT_DRIVERS"))) {

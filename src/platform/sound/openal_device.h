@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace platform {
 class OpenAlDevice {
 public:
     // Null when there is no output to play on. The context is made current
-    // for the whole process; open one device at a time.
+    // for the whole process; open one device at a time. The settings' device
+    // is opened by name, OpenAL Soft's default without one.
     static std::unique_ptr<OpenAlDevice> open(SoundSettings settings = {});
     ~OpenAlDevice();
     OpenAlDevice(const OpenAlDevice&) = delete;
@@ -46,5 +48,11 @@ bool hrtfActive(ALCdevice_struct* device);
 // opens. That is no sound at all to a player, so it counts as output only when
 // ALSOFT_DRIVERS asks for it by name (as the tests do).
 bool isRealOutput(std::string_view deviceName, const char* alsoftDrivers);
+
+// The output devices OpenAL Soft offers, by the names the settings' device
+// takes, leaving out what isRealOutput does not count.
+std::vector<std::string> outputDeviceNames(SoundSettings settings = {});
+// The names in a list as OpenAL Soft gives it: each ended by a NUL, an empty one last.
+std::vector<std::string> deviceNameList(const char* list);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sound/al_calls.h"
+#include "platform/sound/sound_kind.h"
 
 namespace platform {
 namespace {
@@ -48,8 +49,8 @@ private:
 }  // namespace
 
 OpenAlEngine::OpenAlEngine(BufferCache& cache, MusicStreamer& streamer,
-                           double streamAboveSeconds)
-    : cache_(cache), streamer_(streamer), streamAboveSeconds_(streamAboveSeconds) {}
+                           double streamAboveSeconds, SoundLevels levels)
+    : cache_(cache), streamer_(streamer), levels_(levels), streamAboveSeconds_(streamAboveSeconds) {}
 
 OpenAlEngine::~OpenAlEngine() { stopAllSounds(); }
 
@@ -83,9 +84,10 @@ std::vector<unsigned> OpenAlEngine::sourceIds() {
     return ids;
 }
 
-Sound* OpenAlEngine::play(const std::string& file, const Placement& placement, bool looped,
+Sound* OpenAlEngine::play(const std::string& file, Placement placement, bool looped,
                           bool paused, bool track) {
     reclaimEnded();
+    placement.gain = levelGain(levels_, file);
     std::shared_ptr<Voice> voice = startVoice(file, placement, looped, paused, track);
     if (!voice) return nullptr;
     if (!track) {

@@ -9,6 +9,7 @@
 #include "platform/sound/buffer_cache.h"
 #include "platform/sound/music_stream.h"
 #include "platform/sound/openal_objects.h"
+#include "platform/sound/sound_settings.h"
 #include "platform/platform.h"
 #include "platform/sound/voice.h"
 
@@ -20,8 +21,9 @@ inline constexpr double kStreamAboveSeconds = 4.0;
 
 class OpenAlEngine final : public SoundEngine {
 public:
+    // `levels`: the player's level for each kind of recording.
     OpenAlEngine(BufferCache& cache, MusicStreamer& streamer,
-                 double streamAboveSeconds = kStreamAboveSeconds);
+                 double streamAboveSeconds = kStreamAboveSeconds, SoundLevels levels = {});
     ~OpenAlEngine() override;
     OpenAlEngine(const OpenAlEngine&) = delete;
     OpenAlEngine& operator=(const OpenAlEngine&) = delete;
@@ -36,7 +38,7 @@ public:
     std::vector<unsigned> sourceIds();
 
 private:
-    Sound* play(const std::string& file, const Placement& placement, bool looped, bool paused,
+    Sound* play(const std::string& file, Placement placement, bool looped, bool paused,
                 bool track);
     std::shared_ptr<Voice> startVoice(const std::string& file, const Placement& placement,
                                       bool looped, bool paused, bool track);
@@ -48,6 +50,7 @@ private:
 
     BufferCache& cache_;
     MusicStreamer& streamer_;
+    SoundLevels levels_;
     double streamAboveSeconds_;
     // Handed out to the game: kept until the engine goes, even once finished.
     std::vector<std::shared_ptr<Voice>> tracked_;

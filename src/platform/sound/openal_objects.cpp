@@ -100,7 +100,16 @@ vec3df toOpenAlFrame(vec3df game) {
     return {game.X, game.Y, game.Z == 0.0f ? 0.0f : -game.Z};
 }
 
+void applyGain(ALuint source, float gain) {
+    // A source is held to AL_MAX_GAIN (1 unless raised): a level above 0 dB raises it too.
+    alCalls([&] {
+        alSourcef(source, AL_MAX_GAIN, gain > 1.0f ? gain : 1.0f);
+        alSourcef(source, AL_GAIN, gain);
+    });
+}
+
 void applyPlacement(ALuint source, const Placement& placement) {
+    applyGain(source, placement.gain);
     if (placement.spatial) {
         alCalls([&] { alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE); });
         moveSource(source, placement.at);

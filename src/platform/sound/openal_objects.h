@@ -64,17 +64,20 @@ private:
     ALuint id_ = 0;
 };
 
-// Where a source is heard: 2D sounds play unspatialized at the listener,
-// 3D sounds at a position in the game's frame.
+// Where and how loud a source is heard: 2D sounds play unspatialized at the
+// listener, 3D sounds at a position in the game's frame; `gain` is the
+// player's level for the recording (1: as it was made).
 struct Placement {
     bool spatial = false;
     vec3df at{0, 0, 0};
+    float gain = 1.0f;
 };
 
 // The game's X right, Y up, Z forward in OpenAL's frame, whose listener looks down -Z.
 vec3df toOpenAlFrame(vec3df game);
 
 void applyPlacement(ALuint source, const Placement& placement);
+void applyGain(ALuint source, float gain);
 void moveSource(ALuint source, vec3df gamePosition);
 
 }  // namespace platform

@@ -31,7 +31,7 @@ struct SoundSystem::Impl {
                 cache = std::make_unique<BufferCache>();
                 preloader = std::make_unique<Preloader>(*cache, settings.preloadFolders, kStreamAboveSeconds);
                 streamer = std::make_unique<MusicStreamer>();
-                wavePlayer = std::make_unique<WavePlayer>(*device);
+                wavePlayer = std::make_unique<WavePlayer>(*device, settings.levels);
             }
         }
         return device.get();
@@ -55,7 +55,8 @@ SoundSystem::~SoundSystem() = default;
 std::unique_ptr<SoundEngine> SoundSystem::createEngine() {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->ensureDevice()) return nullptr;
-    return std::make_unique<OpenAlEngine>(*impl_->cache, *impl_->streamer);
+    return std::make_unique<OpenAlEngine>(*impl_->cache, *impl_->streamer, kStreamAboveSeconds,
+                                          impl_->settings.levels);
 }
 
 void SoundSystem::playWave(const std::string& file, Wait wait) {

@@ -7,6 +7,7 @@
 
 #include "platform/sound/al_calls.h"
 #include "platform/sound/audio_file.h"
+#include "platform/sound/sound_kind.h"
 
 namespace platform {
 namespace {
@@ -79,6 +80,9 @@ double WavePlayer::start(const std::string& file) {
     }
     AlBuffer buffer = AlBuffer::create();
     if (!buffer.fill(pcm->samples, pcm->channels, pcm->sampleRate)) return 0;
+    // The seam's faded lead is the earlier sound's, but it is short and quiet:
+    // the whole buffer takes the new recording's level.
+    applyGain(source_.id(), levelGain(levels_, file));
     alCalls([&] {
         alSourcei(source_.id(), AL_BUFFER, static_cast<ALint>(buffer.id()));
         alSourcePlay(source_.id());

@@ -9,6 +9,7 @@
 
 #include "platform/sound/openal_device.h"
 #include "platform/sound/openal_objects.h"
+#include "platform/sound/sound_settings.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -16,9 +17,11 @@ namespace platform {
 class WavePlayer {
 public:
     // On a device that plays in real time: untilEnd waits for the speakers.
-    explicit WavePlayer(const OpenAlDevice& device) : device_(&device) {}
+    // `levels`: the player's level for each kind of recording.
+    explicit WavePlayer(const OpenAlDevice& device, SoundLevels levels = {})
+        : device_(&device), levels_(levels) {}
     // On a device mixed on demand (the renderer): the caller's clock does the waiting.
-    WavePlayer() = default;
+    explicit WavePlayer(SoundLevels levels = {}) : levels_(levels) {}
     WavePlayer(const WavePlayer&) = delete;
     WavePlayer& operator=(const WavePlayer&) = delete;
 
@@ -36,6 +39,7 @@ private:
     void waitUntilHeard(double seconds) const;
 
     const OpenAlDevice* device_ = nullptr;
+    SoundLevels levels_;
     std::optional<PcmAudio> heard_;  // what the source plays: its offsets count in it
     AlBuffer buffer_;
     AlSource source_;  // after the buffer: lets go of it before it is deleted

@@ -1,0 +1,44 @@
+// What the sound libraries write about themselves kept off the player's
+// screen, where a screen reader would read it out between the game's lines:
+// OpenAL Soft's own log ("AL lib: (EE) ...", on a device that fails or a
+// sound server that goes) and ALSA's complaints (a machine without a sound
+// card) become notes, which the trace keeps when it is on and nothing shows
+// otherwise. A player who sets ALSOFT_LOGLEVEL or ALSOFT_LOGFILE gets OpenAL
+// Soft's and ALSA's own way instead.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace platform {
+
+class SoundLibraryLog {
+public:
+    // Before any other thread starts (it sets the environment) and before the
+    // first call into OpenAL Soft, which reads ALSOFT_LOGFILE once.
+    // `noted`: whether notes go anywhere; without, the log goes to /dev/null.
+    explicit SoundLibraryLog(bool noted);
+    // Notes what is still on its way, then stops reading.
+    ~SoundLibraryLog();
+    SoundLibraryLog(const SoundLibraryLog&) = delete;
+    SoundLibraryLog& operator=(const SoundLibraryLog&) = delete;
+
+private:
+    void readLines();
+
+    int logRead_ = -1;   // the terminal OpenAL Soft logs into, read side
+    int stopRead_ = -1;  // becomes readable when the reader is to stop
+    int stopWrite_ = -1;
+    std::thread reader_;
+};
+
+// Whether the player asked OpenAL Soft for its log: the values of
+// ALSOFT_LOGLEVEL and ALSOFT_LOGFILE (null when unset).
+bool playerWantsLibraryLog(const char* logLevel, const char* logFile);
+
+// Hands each whole line of `text` to note(); the unfinished rest stays in
+// `pending` for the next piece. `flush` notes the rest as well.
+void noteLines(std::string_view text, std::string& pending, bool flush);
+
+}  // namespace platform
