@@ -30,9 +30,9 @@ void noteAlsaError(const char* file, int line, const char* function, int err, co
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    std::string text = std::string("ALSA lib ") + file + ":" + std::to_string(line) + ":(" +
-                       function + ") " + message;
-    if (err != 0) text += std::string(": ") + std::strerror(err);
+    std::string text = std::string("ALSA lib ") + (file ? file : "?") + ":" + std::to_string(line) +
+                       ":(" + (function ? function : "?") + ") " + message;
+    if (err != 0) text += std::string(": ") + std::strerror(err < 0 ? -err : err);
     note(text);
 }
 
