@@ -142,6 +142,32 @@ TEST(SoundSystem, PlaysThroughItsEnginesAndItsWavePlayer) {
     EXPECT_TRUE(sound->isFinished());
 }
 
+float sourceGain(Sound* sound) {
+    auto* voice = dynamic_cast<Voice*>(sound);
+    ALfloat gain = -1;
+    if (voice != nullptr) alGetSourcef(voice->sourceId(), AL_GAIN, &gain);
+    return gain;
+}
+
+// The same levels as in the rendered mix: each kind of recording on the live
+// device takes its own, streamed or decoded, 2D or 3D.
+TEST(SoundSystem, EachRecordingTakesTheLevelOfItsKind) {
+    SoundSettings settings;
+    settings.levels.musicDb = -6;
+    settings.levels.speechDb = 0;
+    settings.levels.effectsDb = -20;
+    SoundSystem system(settings);
+    auto engine = system.createEngine();
+    ASSERT_TRUE(engine);
+    Sound* music = engine->play2D("hangok/zene/menuzene.mp3", true, false, true);
+    Sound* speech = engine->play2D("hangok/menu/kilepes.wav", false, false, true);
+    Sound* effect = engine->play3D("hangok/szorny.wav", {0, 0, 2}, true, false, true);
+    ASSERT_TRUE(music && speech && effect) << "run from the repository root, after tools/make-sounds";
+    EXPECT_NEAR(sourceGain(music), 0.5012f, 1e-4f);
+    EXPECT_NEAR(sourceGain(speech), 1.0f, 1e-6f);
+    EXPECT_NEAR(sourceGain(effect), 0.1f, 1e-6f);
+}
+
 // Effects decoded in the background before the game plays them: the first
 // play finds them cached; what cannot be decoded still plays as missing.
 TEST(SoundSystem, PreloadsEveryShortRecordingAndLeavesTheRestAlone) {
