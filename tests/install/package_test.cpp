@@ -138,11 +138,13 @@ TEST(PackageTest, PassesLintianInstallsWithDpkgAndPlaysFromUsrGames) {
 
     expectTheGamesFilesInTheirDebianPlaces(packages, scratch.path());
     expectTheFields(packages, scratch.path());
-    expectLintianClean(packages, scratch.path());
+    // Debian's checks judge the packages of the release build, the ones
+    // shipped; a sanitizer or Debug build is built otherwise on purpose.
+    if (VAKSOTET_RELEASE_BUILD) expectLintianClean(packages, scratch.path());
 
     const fs::path root = scratch / "root";
     installWithDpkg(packages, root, scratch.path());
-    expectHardened(root / "usr/games/vaksotet", scratch.path());
+    if (VAKSOTET_RELEASE_BUILD) expectHardened(root / "usr/games/vaksotet", scratch.path());
     expectScoreSpokenInThePerUserFolder(Player(root / "usr/games/vaksotet"), root / "usr/share/games/vaksotet/hangok");
 }
 
