@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
+#include <sstream>
+
+#include "platform/files/regular_file.h"
 
 namespace app {
 
@@ -52,6 +54,14 @@ std::optional<std::string> applyLine(std::string line, Options& options) {
     return std::nullopt;
 }
 
+std::string refusalText(const platform::FileText& read) {
+    switch (read.refusal) {
+    case platform::OpenRefusal::folder: return "it is a folder";
+    case platform::OpenRefusal::notRegularFile: return "it is not a regular file";
+    default: return std::strerror(read.error);
+    }
+}
+
 }  // namespace
 
 std::filesystem::path configFile(const std::filesystem::path& configHome) {
@@ -69,15 +79,18 @@ Options applyConfig(std::istream& in, const std::string& fileName, Options optio
 }
 
 Options loadConfig(const std::filesystem::path& file, std::ostream& warnings) {
-    std::error_code error;
-    if (file.empty() || !std::filesystem::exists(file, error)) return {};
-    std::ifstream in(file);
-    if (!in || std::filesystem::is_directory(file, error)) {
-        warnings << "vaksotet: cannot read " << file.string() << ": "
-                 << (in ? "it is a folder" : std::strerror(errno)) << "; using the defaults\n";
-        return {};
+    if (file.empty()) return {};
+    // Through the safe open: a FIFO or a device in its place is refused at once.
+    const platform::FileText read = platform::readRegularFile(file.string());
+    if (read) {
+        std::istringstream in(read.text);
+        return applyConfig(in, file.string(), {}, warnings);
     }
-    return applyConfig(in, file.string(), {}, warnings);
+    if (read.refusal == platform::OpenRefusal::systemError && (read.error == ENOENT || read.error == ENOTDIR))
+        return {};  // no file: nothing to say
+    warnings << "vaksotet: cannot read " << file.string() << ": " << refusalText(read)
+             << "; using the defaults\n";
+    return {};
 }
 
 }  // namespace app

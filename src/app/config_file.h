@@ -20,7 +20,9 @@ std::filesystem::path configFile(const std::filesystem::path& configHome);
 Options applyConfig(std::istream& in, const std::string& fileName, Options options,
                     std::ostream& warnings);
 
-// The options the file at `file` gives; the defaults, without a word, when there is no file.
+// The options the file at `file` gives; the defaults, without a word, when
+// there is no file. Anything but a regular file in its place (a folder, a
+// FIFO, a device) is refused at once with one warning, and the defaults hold.
 Options loadConfig(const std::filesystem::path& file, std::ostream& warnings);
 
 }  // namespace app

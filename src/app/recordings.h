@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -18,10 +19,14 @@ struct Recordings {
 // The running program, as /proc/self/exe names it; empty when it cannot be told.
 std::filesystem::path runningProgram();
 
-// The installed recordings of a program at `program`: <bin>/../share/vaksotet/hangok.
-std::filesystem::path installedRecordings(const std::filesystem::path& program);
+// Where the recordings of a program at `program` are installed, in the order
+// they are looked for. The installed tree (`cmake --install`) puts them in
+// <bin>/../share/vaksotet/hangok, the Debian package, as Debian places games,
+// in <games>/../share/games/vaksotet/hangok; the layout the program's folder
+// is named after comes first.
+std::vector<std::filesystem::path> installedRecordings(const std::filesystem::path& program);
 
-// hangok/ in `workingDirectory` first, then the installed ones; nullopt when neither is a folder.
+// hangok/ in `workingDirectory` first, then the installed ones; nullopt when none is a folder.
 std::optional<Recordings> findRecordings(const std::filesystem::path& workingDirectory,
                                          const std::filesystem::path& program);
 

@@ -17,8 +17,27 @@ protected:
 };
 
 TEST_F(RecordingsTest, InstalledRecordingsLieInTheSharedFolderBesideTheProgramsFolder) {
-    EXPECT_EQ(app::installedRecordings("/opt/x/bin/vaksotet"), "/opt/x/share/vaksotet/hangok");
-    EXPECT_EQ(app::installedRecordings("/usr/bin/vaksotet"), "/usr/share/vaksotet/hangok");
+    using Places = std::vector<std::filesystem::path>;
+    const struct {
+        const char* program;
+        Places places;
+    } cases[] = {
+        // The installed tree first from bin/, the Debian package's place first from games/.
+        {"/opt/x/bin/vaksotet", {"/opt/x/share/vaksotet/hangok", "/opt/x/share/games/vaksotet/hangok"}},
+        {"/usr/bin/vaksotet", {"/usr/share/vaksotet/hangok", "/usr/share/games/vaksotet/hangok"}},
+        {"/usr/games/vaksotet", {"/usr/share/games/vaksotet/hangok", "/usr/share/vaksotet/hangok"}},
+        {"/home/p/unpacked/usr/games/vaksotet",
+         {"/home/p/unpacked/usr/share/games/vaksotet/hangok", "/home/p/unpacked/usr/share/vaksotet/hangok"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::installedRecordings(c.program), c.places) << c.program;
+}
+
+TEST_F(RecordingsTest, FromGamesThePackagesRecordingsAreFound) {
+    const auto inPackage = scratch.folder("usr/share/games/vaksotet/hangok");
+    const auto found = app::findRecordings(start, scratch / "usr/games/vaksotet");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->where, Recordings::Where::installed);
+    EXPECT_EQ(found->folder, inPackage);
 }
 
 TEST_F(RecordingsTest, TheWorkingDirectorysRecordingsComeFirst) {
@@ -39,11 +58,13 @@ TEST_F(RecordingsTest, ElseTheInstalledOnesAreFound) {
     EXPECT_EQ(found->folder, installed);
 }
 
-TEST_F(RecordingsTest, NoneFoundIsOneLineNamingBothPlacesAndTheWayToGetThem) {
+TEST_F(RecordingsTest, NoneFoundIsOneLineNamingEveryPlaceAndTheWayToGetThem) {
     EXPECT_FALSE(app::findRecordings(start, program));
     EXPECT_FALSE(app::findRecordings(start, ""));
     const std::string message = app::noRecordingsMessage(start, program);
     EXPECT_NE(message.find((start / "hangok").string()), std::string::npos) << message;
+    for (const auto& place : app::installedRecordings(program))
+        EXPECT_NE(message.find(place.string()), std::string::npos) << message;
     EXPECT_NE(message.find(installed.string()), std::string::npos) << message;
     EXPECT_NE(message.find("./play"), std::string::npos) << message;
     EXPECT_NE(message.find("package"), std::string::npos) << message;

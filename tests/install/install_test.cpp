@@ -2,6 +2,8 @@
 // any folder, with a fresh home and an empty environment.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "installed_game.h"
 
 namespace install_test {
@@ -32,8 +34,11 @@ private:
 
 TEST_F(InstalledGameTest, EverythingLandsInItsStandardPlace) {
     for (const char* file : {"bin/vaksotet", "share/vaksotet/hangok/szamok/0.wav", "share/vaksotet/hangok/menu.wav",
-                             "share/man/man6/vaksotet.6", "share/doc/vaksotet/README.md"})
+                             "share/man/man6/vaksotet.6", "share/doc/vaksotet/README.md", "share/doc/vaksotet/LICENSE"})
         EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
+    // The Debian packages' own layout stays out of the installed tree.
+    for (const char* path : {"games", "share/games", "share/man/man6/vaksotet.6.gz", "share/doc/vaksotet-data"})
+        EXPECT_FALSE(fs::exists(prefix() / path)) << path;
 }
 
 TEST_F(InstalledGameTest, HelpAndVersionExitZeroAndABadCommandLineTwo) {
@@ -72,6 +77,36 @@ TEST_F(InstalledGameTest, ABadConfigurationLineWarnsOnceAndTheGameGoesOn) {
     EXPECT_EQ(game.out, "0\n");
     EXPECT_EQ(game.err, "vaksotet: " + (config / "vaksotet/config").string() +
                             ":3: invalid value 'soon' for latency (allowed: low, normal); line ignored\n");
+}
+
+// Nothing in the configuration file's place holds the start: a FIFO nobody
+// writes to is refused at once with one line, even for --version.
+TEST_F(InstalledGameTest, AFifoAsTheConfigurationFileIsRefusedAtOnce) {
+    test_support::ScratchFolder config;
+    const fs::path file = config.folder("vaksotet") / "config";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const std::string warning =
+        "vaksotet: cannot read " + file.string() + ": it is not a regular file; using the defaults\n";
+    const std::vector<std::string> more{"XDG_CONFIG_HOME=" + config.path().string()};
+
+    const Outcome version = player.play({"--version"}, "", more);
+    EXPECT_EQ(version.status, 0) << version.report();
+    EXPECT_EQ(version.out, "vaksotet " VAKSOTET_VERSION "\n");
+    EXPECT_EQ(version.err, warning);
+    const Outcome game = player.play(skipJingle(), kEnterEnterP, more);
+    EXPECT_EQ(game.status, 0) << game.report();
+    EXPECT_EQ(game.out, "0\n");
+    EXPECT_EQ(game.err, warning);
+}
+
+// Ctrl+Space (NUL) before Down: Down is passed over in the walk, and P speaks
+// the score once. Taken as a prefix, NUL made Down's own codes 224 and 80 a
+// key and a P of their own: the score twice.
+TEST_F(InstalledGameTest, ANulKeyIsNoPrefixAndEatsNoKey) {
+    const Outcome game = player.play(skipJingle(), std::string("\r\r\0\x1b[Bp", 7));
+    EXPECT_EQ(game.status, 0) << game.report();
+    EXPECT_EQ(game.out, "0\n") << "the score, once";
+    EXPECT_EQ(game.err, "");
 }
 
 TEST_F(InstalledGameTest, WithoutRecordingsItSaysWhereItLookedAndEndsWithStatusOne) {

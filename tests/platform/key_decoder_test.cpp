@@ -9,6 +9,8 @@
 namespace platform {
 namespace {
 
+using namespace std::string_literals;  // "\0..."s keeps its NUL
+
 // A read that brought nothing within the short wait.
 const std::string kPause;
 
@@ -33,6 +35,16 @@ const std::vector<Case> kCases = {
     {"LineFeedAfterAPauseAndASecondPairIsTwoKeys", {"\r", kPause, "\n\r\n"}, {13, 13, 13}},
     {"Utf8BytesPassThrough", {"\xc3\xb6"}, {0xc3, 0xb6}},
     {"DelAndControlBytesPassThrough", {"\x7f\x04"}, {127, 4}},
+
+    // The two prefix bytes typed as themselves are ignored, never the key after them:
+    // NUL is Ctrl+Space or Ctrl+@, 224 a UTF-8 lead byte (or a Latin-1 letter).
+    {"NulThenDownIsDown", {"\0\x1b[B"s}, {224, 80}},
+    {"NulThenLetterIsTheLetter", {"\0p\0"s}, {112}},
+    {"NulBetweenReadsIsIgnored", {"\0"s, kPause, "p"}, {112}},
+    {"Byte224ThenLetterIsTheLetter", {"\xe0p"}, {112}},
+    {"Utf8LetterLedBy224KeepsItsOtherBytes", {"\xe0\xa4\x85"}, {0xa4, 0x85}},
+    {"EscThenNulIsEsc", {"\x1b\0"s}, {27}},
+    {"NulBreakingASequenceIsIgnored", {"\x1b[1\0q"s}, {113}},
 
     // Arrows in both cursor modes, with and without modifiers.
     {"ArrowsCsi", {"\x1b[A\x1b[B\x1b[D\x1b[C"}, {224, 72, 224, 80, 224, 75, 224, 77}},
@@ -137,6 +149,19 @@ TEST(KeyDecoder, WaitsForMoreOnlyInsideASequence) {
     EXPECT_EQ(decoder.takeCode(), 224);
     EXPECT_EQ(decoder.takeCode(), 80);
     EXPECT_FALSE(decoder.hasCode());
+}
+
+TEST(KeyDecoder, NoByteOnItsOwnStartsATwoCodeFormOrEatsTheNextKey) {
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte == 0x1b) continue;  // Esc waits for what follows, by design
+        const std::vector<int> codes = decode({std::string(1, static_cast<char>(byte)), "p"}, false);
+        ASSERT_FALSE(codes.empty()) << byte;
+        EXPECT_EQ(codes.back(), 'p') << byte;
+        for (int code : codes) {
+            EXPECT_NE(code, kFunctionPrefix) << byte;
+            EXPECT_NE(code, kExtendedPrefix) << byte;
+        }
+    }
 }
 
 TEST(KeyDecoder, EveryByteValueGivesACodeInRange) {

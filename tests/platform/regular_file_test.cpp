@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <sys/stat.h>
@@ -64,6 +65,21 @@ TEST_F(NotAFileTest, TheSafeOpenRefusesAllButARegularFile) {
     const InputFile missing = openRegularFile((dir / "missing.wav").string());
     EXPECT_EQ(missing.refusal, OpenRefusal::systemError);
     EXPECT_EQ(missing.error, ENOENT);
+}
+
+TEST_F(NotAFileTest, AWholeFileIsReadOnlyFromARegularFile) {
+    const std::string text = (dir / "alsoft.conf").string();
+    { std::ofstream(text) << "[general]\nperiods = 4\n"; }
+    const FileText read = readRegularFile(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.text, "[general]\nperiods = 4\n");
+
+    FileText fromFifo;
+    ASSERT_TRUE(returnsPromptly([&] { fromFifo = readRegularFile(fifo); }));
+    EXPECT_EQ(fromFifo.refusal, OpenRefusal::notRegularFile);
+    EXPECT_EQ(fromFifo.text, "");
+    EXPECT_EQ(readRegularFile(device).refusal, OpenRefusal::notRegularFile);
+    EXPECT_EQ(readRegularFile((dir / "missing").string()).error, ENOENT);
 }
 
 TEST_F(NotAFileTest, TheDecoderPlaysThemAsMissing) {

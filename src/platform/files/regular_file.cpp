@@ -58,4 +58,27 @@ InputFile openRegularFile(const std::string& path) {
     return file;
 }
 
+FileText readRegularFile(const std::string& path) {
+    FileText read;
+    InputFile file = openRegularFile(path);
+    if (!file) {
+        read.refusal = file.refusal;
+        read.error = file.error;
+        return read;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(file.fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            read.text.clear();
+            read.refusal = OpenRefusal::systemError;
+            read.error = errno;
+            return read;
+        }
+        if (got == 0) return read;
+        read.text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 }  // namespace platform

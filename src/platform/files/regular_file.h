@@ -1,6 +1,6 @@
-// Opening an input file (a recording, a number clip) so that nothing on the
-// disk can hang the game: a FIFO, a device or a socket in place of a file is
-// refused at once instead of blocking the open or a read.
+// Opening an input file (a recording, a number clip, the configuration) so
+// that nothing on the disk can hang the game: a FIFO, a device or a socket in
+// place of a file is refused at once instead of blocking the open or a read.
 #pragma once
 
 #include <cstdint>
@@ -53,5 +53,16 @@ struct InputFile {
 // counts). The open itself never waits: a FIFO without a writer or a device
 // that would block is opened non-blocking, examined and closed again.
 InputFile openRegularFile(const std::string& path);
+
+// The whole of a small text file (a configuration), opened by openRegularFile.
+struct FileText {
+    std::string text;
+    OpenRefusal refusal = OpenRefusal::none;
+    int error = 0;  // errno for OpenRefusal::systemError, from the open or a read
+
+    explicit operator bool() const { return refusal == OpenRefusal::none; }
+};
+
+FileText readRegularFile(const std::string& path);
 
 }  // namespace platform

@@ -11,8 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <utility>
+
+#include "platform/files/regular_file.h"
 
 namespace platform {
 namespace {
@@ -29,12 +30,11 @@ bool sameWord(std::string_view a, std::string_view b) {
            });
 }
 
+// Through the safe open: a FIFO in place of a file never holds the game.
 std::optional<std::string> readText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    FileText read = readRegularFile(path);
+    if (!read) return std::nullopt;
+    return std::move(read.text);
 }
 
 std::string temporaryDir() {

@@ -65,6 +65,8 @@ void KeyDecoder::ground(unsigned char byte) {
         state_ = State::escape;
     else if (byte == '\r' || byte == '\n')
         emit(kEnter);
+    else if (byte == kFunctionPrefix || byte == kExtendedPrefix)
+        return;  // typed as themselves they would start a two-code form and eat the next key
     else
         emit(byte);
 }

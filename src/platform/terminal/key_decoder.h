@@ -1,6 +1,9 @@
 // Turns the bytes a terminal sends into the console's key codes: plain keys as
 // their byte, extended keys as two codes (a prefix, then a scan code), the way
-// the game reads them. Pure: no terminal, no clock, so tests feed it bytes.
+// the game reads them. The bytes 0 (NUL: Ctrl+Space, Ctrl+@) and 224 (a UTF-8
+// lead byte, or a Latin-1 letter) are ignored: given as codes they would be
+// read as a prefix and swallow the key after them. Pure: no terminal, no
+// clock, so tests feed it bytes.
 #pragma once
 
 #include <deque>
