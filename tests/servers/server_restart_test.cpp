@@ -1,0 +1,112 @@
+// The game through the sound servers players run, the real program in a
+// terminal of its own: the server is killed and started again, and the game
+// is heard again, answers keys, and a fight loses nothing to the silence.
+#include <gtest/gtest.h>
+
+#include "e2e/program_test.h"
+#include "sound_server.h"
+
+namespace servers {
+namespace {
+
+using e2e::ProgramRun;
+namespace keys = e2e::keys;
+
+constexpr Millis kNoticed{2000};        // the loss is noticed within 0.5 s; the machine may be busy
+constexpr Millis kServerAway{1000};     // as long as a restart of the user's audio service takes
+constexpr double kHeardAgainWithin = 3.0;  // seconds from the server's return
+// Longer than the first level's encounter, 2400 ticks of 15.625 ms (37.5 s).
+constexpr Millis kLongerThanAnEncounter{40000};
+
+class ServerRestartTest : public e2e::ProgramTest, public ::testing::WithParamInterface<ServerKind> {
+protected:
+    void SetUp() override {
+        for (const auto& program : programsFor(GetParam()))
+            if (!onPath(program)) GTEST_SKIP() << program << " is not installed (tools/setup installs it)";
+    }
+
+    static e2e::Launch throughServer(const SoundServer& server) {
+        e2e::Launch game = launch();
+        game.nullSoundOutput = false;
+        game.environment = server.clientEnvironment();
+        return game;
+    }
+
+    // What reaches the sink over `length`, from now.
+    static std::vector<bool> listen(const SoundServer& server, Millis length, const std::string& name) {
+        Child recorder = server.record(server.dir() / name);
+        std::this_thread::sleep_for(length);
+        recorder.end(SIGTERM);
+        return heardWindows(server.dir() / name);
+    }
+
+    // Kills the server, checks the game noticed, and starts it again after a while.
+    static ::testing::AssertionResult restart(SoundServer& server, ProgramRun& run, Millis away) {
+        server.kill();
+        if (!run.await("sound-lost", kNoticed))
+            return ::testing::AssertionFailure() << "the loss was not noticed\n" << run.report();
+        if (!run.awaitScreen("Elment a hang", kNoticed))
+            return ::testing::AssertionFailure() << "no line says the sound is gone\n" << run.report();
+        std::this_thread::sleep_for(away);
+        server.start();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(ServerRestartTest, MenuMusicIsHeardAgainWithinThreeSecondsAndKeysAreAnswered) {
+    SoundServer server(GetParam());
+    ProgramRun run(throughServer(server));
+    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/zene/menuzene.mp3"));
+    EXPECT_GE(heardShare(listen(server, Millis(2000), "before.raw")), 0.7) << "the menu music before";
+
+    ASSERT_TRUE(restart(server, run, kServerAway));
+    const std::vector<bool> after = listen(server, Millis(4000), "after.raw");
+    const std::optional<double> heardAfter = firstHeard(after);
+    ASSERT_TRUE(heardAfter) << "nothing heard in 4 s after the server came back\n" << run.report();
+    EXPECT_LE(*heardAfter, kHeardAgainWithin);
+    EXPECT_TRUE(shows(run, "sound-back", Millis(1)));
+    EXPECT_TRUE(run.awaitScreen("Visszajött a hang"));
+
+    run.type(keys::downCsi);
+    ASSERT_TRUE(shows(run, "key 80"));
+    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/hangszoroteszt.wav"));
+    EXPECT_GE(heardShare(listen(server, Millis(1000), "key.raw")), 0.7) << "after the key";
+}
+
+// The monster's time is the game's clock, which stands still while nothing is
+// heard: the fight goes on when the sound is back, and can still be won.
+TEST_P(ServerRestartTest, AFightSurvivesASilenceLongerThanItsWindow) {
+    SoundServer server(GetParam());
+    ProgramRun run(throughServer(server));
+    ASSERT_TRUE(enterGame(run));
+    ASSERT_TRUE(walkIntoAFight(run));
+
+    ASSERT_TRUE(restart(server, run, kLongerThanAnEncounter));
+    ASSERT_TRUE(shows(run, "sound-back", Millis(5000)));
+    EXPECT_GE(heardShare(listen(server, Millis(1500), "growl.raw")), 0.5) << "the monster is heard again";
+    EXPECT_EQ(run.trace().count("play2D effektmotor hangok/halal.wav"), 0u) << run.report();
+
+    run.type("4");  // the instant kill, ready once a level
+    ASSERT_TRUE(shows(run, "play2D effektmotor hangok/szornyhalal1.wav"));
+    EXPECT_EQ(run.trace().count("play2D effektmotor hangok/halal.wav"), 0u) << run.report();
+}
+
+// Ctrl+C ends the game at once while it waits for the sound, the terminal restored.
+TEST_P(ServerRestartTest, CtrlCEndsTheGameWhileItWaitsForTheSound) {
+    SoundServer server(GetParam());
+    ProgramRun run(throughServer(server));
+    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/zene/menuzene.mp3"));
+    server.kill();
+    ASSERT_TRUE(shows(run, "sound-lost", kNoticed));
+    run.type(keys::ctrlC);
+    const std::optional<int> status = run.awaitExit(Millis(2000));
+    ASSERT_TRUE(status) << run.report();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << run.report();
+    EXPECT_EQ(e2e::sttyG(run.terminalModes()), e2e::sttyG(run.modesAtStart()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerRestartTest, ::testing::Values(ServerKind::pulseaudio, ServerKind::pipewire),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
+
+}  // namespace
+}  // namespace servers
