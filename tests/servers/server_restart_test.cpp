@@ -74,7 +74,8 @@ TEST_P(ServerRestartTest, MenuMusicIsHeardAgainWithinThreeSecondsAndKeysAreAnswe
 }
 
 // The monster's time is the game's clock, which stands still while nothing is
-// heard: the fight goes on when the sound is back, and can still be won.
+// heard: the fight goes on when the sound is back, and can still be won. The
+// game's trace replays to its end.
 TEST_P(ServerRestartTest, AFightSurvivesASilenceLongerThanItsWindow) {
     SoundServer server(GetParam());
     ProgramRun run(throughServer(server));
@@ -89,6 +90,22 @@ TEST_P(ServerRestartTest, AFightSurvivesASilenceLongerThanItsWindow) {
     run.type("4");  // the instant kill, ready once a level
     ASSERT_TRUE(shows(run, "play2D effektmotor hangok/szornyhalal1.wav"));
     EXPECT_EQ(run.trace().count("play2D effektmotor hangok/halal.wav"), 0u) << run.report();
+
+    run.type(keys::esc);
+    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/visszaajatekhoz.wav"));
+    run.type(keys::upCsi);
+    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
+    run.type(keys::enter);
+    const std::optional<int> status = run.awaitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run.report();
+    const auto trace = server.dir() / "fight.trace";
+    std::filesystem::copy_file(run.traceFile(), trace);
+
+    ProgramRun replay(launch({"--replay", trace.string(), "--fast"}));
+    const std::optional<int> replayed = replay.awaitExit();
+    ASSERT_TRUE(replayed && WIFEXITED(*replayed)) << replay.report();
+    EXPECT_EQ(WEXITSTATUS(*replayed), 0) << replay.report();
+    EXPECT_NE(replay.settledScreen().find("no difference"), std::string::npos) << replay.report();
 }
 
 // Ctrl+C ends the game at once while it waits for the sound, the terminal restored.

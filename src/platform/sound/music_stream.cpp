@@ -106,6 +106,9 @@ bool StreamVoice::resume(std::int64_t) {
 bool StreamVoice::service() {
     std::lock_guard lock(mutex_);
     if (ended_) return false;
+    // Held throughout, so the device cannot be replaced midway: a number
+    // found fresh stays fresh until the pass is done.
+    std::lock_guard device(alMutex());
     if (source_.stale()) return true;  // its device is gone: it waits to be resumed
     if (!started_) {
         begin();

@@ -120,6 +120,11 @@ bool bufferPcm(ALuint buffer, std::span<const std::int16_t> samples, int channel
            }) == AL_NO_ERROR;
 }
 
+bool AlBuffer::fill(std::span<const std::int16_t> samples, int channels, int sampleRate) {
+    std::lock_guard lock(alMutex());  // a stale number may be a newer owner's buffer
+    return id_ != 0 && !stale() && bufferPcm(id_, samples, channels, sampleRate);
+}
+
 void AlBuffer::reset() {
     if (id_ == 0) return;
     std::lock_guard lock(alMutex());

@@ -75,9 +75,8 @@ public:
     explicit operator bool() const { return id_ != 0; }
     ALuint id() const { return id_; }
     bool stale() const { return id_ != 0 && generation_ != deviceGeneration(); }
-    bool fill(std::span<const std::int16_t> samples, int channels, int sampleRate) {
-        return id_ != 0 && bufferPcm(id_, samples, channels, sampleRate);
-    }
+    // False when OpenAL refuses the samples, or the buffer's device has been replaced.
+    bool fill(std::span<const std::int16_t> samples, int channels, int sampleRate);
     void reset();  // deletes it; forgets a stale one
 
 private:
