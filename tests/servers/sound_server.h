@@ -158,6 +158,7 @@ public:
             servers_.emplace_back(std::vector<std::string>{"pipewire-pulse"}, environment(), dir_ / "server.log");
         }
         awaitPath(socket());
+        socketAppeared_ = Clock::now();
         if (kind_ == ServerKind::pipewire) {
             pactl({"load-module", "module-null-sink", "sink_name=game"});
             pactl({"set-default-sink", "game"});
@@ -166,6 +167,10 @@ public:
         while (!pactl({"list", "short", "sinks"}, "game") && Clock::now() < deadline)
             std::this_thread::sleep_for(Millis(50));
     }
+    // A client's stream plays into the sink (pactl lists a sink input).
+    bool hasStream() const { return pactl({"list", "short", "sink-inputs"}, "\t"); }
+    // When the last start's socket appeared.
+    Clock::time_point socketAppeared() const { return socketAppeared_; }
     // SIGKILL to every server process; the socket file it leaves behind goes, as
     // the restarted server would replace it.
     void kill() {
@@ -229,23 +234,39 @@ private:
     std::filesystem::path dir_;
     Child bus_;
     std::vector<Child> servers_;
+    Clock::time_point socketAppeared_{};
 };
+
+// The samples of a raw 48 kHz 16-bit stereo recording.
+inline std::vector<std::int16_t> rawSamples(const std::filesystem::path& raw) {
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                               (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    return samples;
+}
+
+// Above the dither of a silent mix.
+inline bool audible(std::int16_t sample) { return sample > 30 || sample < -30; }
+
+// Seconds from the recording's start to its first audible sample; nullopt when there is none.
+inline std::optional<double> firstAudible(const std::filesystem::path& raw) {
+    const std::vector<std::int16_t> samples = rawSamples(raw);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (audible(samples[i])) return double(i / 2) / 48000.0;
+    return std::nullopt;
+}
 
 // 100 ms windows of a raw 48 kHz 16-bit stereo recording: true where anything is heard.
 inline std::vector<bool> heardWindows(const std::filesystem::path& raw) {
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr std::size_t kWindowFrames = 4800;
+    const std::vector<std::int16_t> samples = rawSamples(raw);
+    constexpr std::size_t kWindowSamples = 2 * 4800;
     std::vector<bool> windows;
-    const std::size_t frames = bytes.size() / 4;
-    for (std::size_t start = 0; start + kWindowFrames <= frames; start += kWindowFrames) {
+    for (std::size_t start = 0; start + kWindowSamples <= samples.size(); start += kWindowSamples) {
         bool heard = false;
-        for (std::size_t i = 2 * start; i < 2 * (start + kWindowFrames) && !heard; ++i) {
-            const auto lo = static_cast<unsigned char>(bytes[2 * i]);
-            const auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
-            const auto sample = static_cast<std::int16_t>(lo | (hi << 8));
-            heard = sample > 30 || sample < -30;  // above the dither of a silent mix
-        }
+        for (std::size_t i = start; i < start + kWindowSamples && !heard; ++i) heard = audible(samples[i]);
         windows.push_back(heard);
     }
     return windows;
