@@ -17,6 +17,7 @@ constexpr Millis kServerAway{1000};     // as long as a restart of the user's au
 constexpr double kHeardAgainWithin = 3.0;  // seconds from the server's return
 // Longer than the first level's encounter, 2400 ticks of 15.625 ms (37.5 s).
 constexpr Millis kLongerThanAnEncounter{40000};
+constexpr Millis kParecLag{3000};
 
 class ServerRestartTest : public e2e::ProgramTest, public ::testing::WithParamInterface<ServerKind> {
 protected:
@@ -32,12 +33,28 @@ protected:
         return game;
     }
 
-    // What reaches the sink over `length`, from now.
-    static std::vector<bool> listen(const SoundServer& server, Millis length, const std::string& name) {
+    // The share of the 100 ms windows of `length` from now in which the sink
+    // was heard. parec hands its recording over a few seconds late and drops
+    // what it holds when it is ended, so it records for longer than that.
+    static double listen(const SoundServer& server, Millis length, const std::string& name) {
         Child recorder = server.record(server.dir() / name);
-        std::this_thread::sleep_for(length);
+        std::this_thread::sleep_for(length + kParecLag);
         recorder.end(SIGTERM);
-        return heardWindows(server.dir() / name);
+        std::vector<bool> windows = heardWindows(server.dir() / name);
+        const std::size_t expected = static_cast<std::size_t>(length.count() / 100);
+        if (windows.size() > expected) windows.resize(expected);
+        std::size_t heard = 0;
+        for (bool window : windows) heard += window ? 1 : 0;
+        return double(heard) / double(expected);
+    }
+
+    // Seconds from the socket's return to the game's stream in the sink; nullopt after 8 s.
+    static std::optional<double> streamBack(const SoundServer& server) {
+        while (!server.hasStream()) {
+            if (Clock::now() - server.socketAppeared() > Millis(8000)) return std::nullopt;
+            std::this_thread::sleep_for(Millis(10));
+        }
+        return std::chrono::duration<double>(Clock::now() - server.socketAppeared()).count();
     }
 
     // Kills the server, checks the game noticed, and starts it again after a while.
@@ -57,20 +74,20 @@ TEST_P(ServerRestartTest, MenuMusicIsHeardAgainWithinThreeSecondsAndKeysAreAnswe
     SoundServer server(GetParam());
     ProgramRun run(throughServer(server));
     ASSERT_TRUE(shows(run, "play2D zenemotor hangok/zene/menuzene.mp3"));
-    EXPECT_GE(heardShare(listen(server, Millis(2000), "before.raw")), 0.7) << "the menu music before";
+    EXPECT_GE(listen(server, Millis(2000), "before.raw"), 0.7) << "the menu music before";
 
     ASSERT_TRUE(restart(server, run, kServerAway));
-    const std::vector<bool> after = listen(server, Millis(4000), "after.raw");
-    const std::optional<double> heardAfter = firstHeard(after);
-    ASSERT_TRUE(heardAfter) << "nothing heard in 4 s after the server came back\n" << run.report();
-    EXPECT_LE(*heardAfter, kHeardAgainWithin);
-    EXPECT_TRUE(shows(run, "sound-back", Millis(1)));
+    const std::optional<double> back = streamBack(server);
+    ASSERT_TRUE(back) << "the game's stream did not come back\n" << run.report();
+    EXPECT_LE(*back, kHeardAgainWithin);
+    EXPECT_GE(listen(server, Millis(2000), "after.raw"), 0.7) << "the menu music after";
+    EXPECT_TRUE(shows(run, "sound-back"));
     EXPECT_TRUE(run.awaitScreen("Visszajött a hang"));
 
     run.type(keys::downCsi);
     ASSERT_TRUE(shows(run, "key 80"));
     ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/hangszoroteszt.wav"));
-    EXPECT_GE(heardShare(listen(server, Millis(1000), "key.raw")), 0.7) << "after the key";
+    EXPECT_GE(listen(server, Millis(1000), "key.raw"), 0.7) << "after the key";
 }
 
 // The monster's time is the game's clock, which stands still while nothing is
@@ -84,7 +101,7 @@ TEST_P(ServerRestartTest, AFightSurvivesASilenceLongerThanItsWindow) {
 
     ASSERT_TRUE(restart(server, run, kLongerThanAnEncounter));
     ASSERT_TRUE(shows(run, "sound-back", Millis(5000)));
-    EXPECT_GE(heardShare(listen(server, Millis(1500), "growl.raw")), 0.5) << "the monster is heard again";
+    EXPECT_GE(listen(server, Millis(1500), "growl.raw"), 0.5) << "the monster is heard again";
     EXPECT_EQ(run.trace().count("play2D effektmotor hangok/halal.wav"), 0u) << run.report();
 
     run.type("4");  // the instant kill, ready once a level

@@ -251,14 +251,6 @@ inline std::vector<std::int16_t> rawSamples(const std::filesystem::path& raw) {
 // Above the dither of a silent mix.
 inline bool audible(std::int16_t sample) { return sample > 30 || sample < -30; }
 
-// Seconds from the recording's start to its first audible sample; nullopt when there is none.
-inline std::optional<double> firstAudible(const std::filesystem::path& raw) {
-    const std::vector<std::int16_t> samples = rawSamples(raw);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        if (audible(samples[i])) return double(i / 2) / 48000.0;
-    return std::nullopt;
-}
-
 // 100 ms windows of a raw 48 kHz 16-bit stereo recording: true where anything is heard.
 inline std::vector<bool> heardWindows(const std::filesystem::path& raw) {
     const std::vector<std::int16_t> samples = rawSamples(raw);
@@ -270,20 +262,6 @@ inline std::vector<bool> heardWindows(const std::filesystem::path& raw) {
         windows.push_back(heard);
     }
     return windows;
-}
-
-inline double heardShare(const std::vector<bool>& windows) {
-    if (windows.empty()) return 0;
-    std::size_t heard = 0;
-    for (bool window : windows) heard += window ? 1 : 0;
-    return double(heard) / double(windows.size());
-}
-
-// Seconds from the recording's start to the first window heard; nullopt when none is.
-inline std::optional<double> firstHeard(const std::vector<bool>& windows) {
-    for (std::size_t i = 0; i < windows.size(); ++i)
-        if (windows[i]) return double(i) / 10.0;
-    return std::nullopt;
 }
 
 }  // namespace servers
