@@ -65,6 +65,7 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
         if (traceStream) {
             traced.emplace(system, traceStream, &platform::SystemPlatform::millisSinceStart);
             traced->recordArgumentCount(options.gameArgc);
+            system.watchSound([&](bool back) { back ? traced->recordSoundBack() : traced->recordSoundLost(); });
         } else
             std::cerr << "vaksotet: cannot open the trace file " << tracePath->string()
                       << ", playing without it\n";

@@ -2,6 +2,8 @@
 // terminal's keyboard and screen, and the clock on its 64 Hz grid.
 #pragma once
 
+#include <functional>
+
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_system.h"
@@ -30,21 +32,42 @@ public:
     // Whole milliseconds since the program started, on the monotonic clock: the trace's timestamps.
     static long long millisSinceStart();
 
+    // Told when the sound goes (false) and when it is back (true), after the screen line.
+    using SoundWatcher = std::function<void(bool back)>;
+    void watchSound(SoundWatcher watcher) { soundWatcher_ = std::move(watcher); }
+
+    // Said on the screen when the sound goes, and when it is back.
+    static constexpr std::string_view kSoundGoneLine = "Elment a hang. A játék megáll, és vár, amíg visszajön.\n";
+    static constexpr std::string_view kSoundBackLine = "Visszajött a hang, a játék megy tovább.\n";
+
 private:
-    // The clock, and the keyboard that wakes a waiting tick.
-    class TickWaiting final : public ClockWaiting {
+    // The game's clock: the monotonic clock less the time the sound was gone,
+    // which stands still; a tick wakes for a key. Every wait looks after the
+    // sound at least every kSoundCheckNanos.
+    class GameWaiting final : public Waiting {
     public:
-        explicit TickWaiting(Terminal& terminal) : terminal_(terminal) {}
-        bool untilKeyOr(std::int64_t deadline) override { return terminal_.awaitKey(deadline); }
+        explicit GameWaiting(SystemPlatform& platform) : platform_(platform) {}
+        std::int64_t now() override { return nanosSinceStart() - stood_; }
+        void until(std::int64_t deadline) override;
+        bool untilKeyOr(std::int64_t deadline) override;
+        // The clock stood still for that long.
+        void standStill(std::int64_t nanos) { stood_ += nanos; }
 
     private:
-        Terminal& terminal_;
+        SystemPlatform& platform_;
+        std::int64_t stood_ = 0;
     };
+
+    // A game played by ear cannot go on deaf: when the sound has gone, waits
+    // (a second between tries) until the device opens again, drops the keys
+    // pressed meanwhile, and the game's clock does not count the wait.
+    void keepSound();
 
     Terminal terminal_;
     SoundSystem sound_;
-    TickWaiting waiting_{terminal_};
+    GameWaiting waiting_{*this};
     TickSchedule schedule_;
+    SoundWatcher soundWatcher_;
 };
 
 }  // namespace platform

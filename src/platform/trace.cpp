@@ -156,6 +156,10 @@ void TracePlatform::recordEnd() {
     log("end");
 }
 
+void TracePlatform::recordSoundLost() { log("sound-lost"); }
+
+void TracePlatform::recordSoundBack() { log("sound-back"); }
+
 void TracePlatform::recordArgumentCount(int argc) { log("argc " + std::to_string(argc)); }
 
 void TracePlatform::writeLine(std::string_view text) {

@@ -43,6 +43,11 @@ public:
     void recordArgumentCount(int argc);
     // "end": the game is over and every engine released. Written once.
     void recordEnd();
+    // "sound-lost", "sound-back": the sound device went, and came back. The
+    // game's clock stood still between them and no key was read; a replay
+    // passes over them.
+    void recordSoundLost();
+    void recordSoundBack();
 
     std::unique_ptr<SoundEngine> createSoundEngine(std::string_view name) override;
     void playSound(const std::string& wavFile, Wait wait) override;

@@ -73,6 +73,17 @@ TEST(JournalFile, DecoderNotesFromOtherThreadsAreLeftOut) {
     EXPECT_EQ(journal.lines[0].entry, "out x");
 }
 
+// The game's clock stood still and nothing was read while the sound was gone.
+TEST(JournalFile, TheSoundGoingAndComingBackIsLeftOut) {
+    const JournalRead journalRead =
+        parseJournal(kStart + "3 key 13\n400 sound-lost\n5400 sound-back\n5401 kbhit 2\n5402 end\n");
+    const Journal& journal = std::get<Journal>(journalRead);
+    EXPECT_TRUE(journal.complete);
+    ASSERT_EQ(journal.lines.size(), 2u);
+    EXPECT_EQ(journal.lines[0].entry, "key 13");
+    EXPECT_EQ(journal.lines[1].entry, "kbhit 2");
+}
+
 TEST(JournalFile, AFileCutBeforeTheArgumentCountHasNotStarted) {
     const JournalRead journalRead = parseJournal("0 vaksotet-trace 1\n");
     const Journal& journal = std::get<Journal>(journalRead);

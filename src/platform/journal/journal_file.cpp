@@ -99,6 +99,9 @@ JournalRead parseJournal(std::string_view text) {
         if (parsed->entry.starts_with(std::string(kTraceFormat) + " ")) break;  // a later run begins: this one was cut
         // The decoders' notes come from their own threads at any moment: not the game's doing.
         if (parsed->entry.starts_with("decoder ")) continue;
+        // The sound device going and coming back: the game's clock stood
+        // still and it read nothing meanwhile, so there is nothing to replay.
+        if (parsed->entry == "sound-lost" || parsed->entry == "sound-back") continue;
         if (!journal.started) {
             std::optional<long long> argc;
             if (parsed->entry.starts_with("argc ")) argc = number(parsed->entry.substr(5), 0, kIntMax);

@@ -126,6 +126,11 @@ bool AudioFile::rewind() {
     return file_ != nullptr && sf_seek(file_, 0, SEEK_SET) == 0;
 }
 
+bool AudioFile::seek(long long frame) {
+    const CatchDecoderNotes quiet;
+    return file_ != nullptr && sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) == frame;
+}
+
 std::optional<PcmAudio> decodeWhole(AudioFile& file) {
     PcmAudio audio;
     audio.channels = file.channels();

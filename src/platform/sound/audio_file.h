@@ -48,6 +48,8 @@ public:
     // Appends up to `frames` frames to `out`; returns how many came (0 at the end).
     std::size_t read(std::vector<std::int16_t>& out, std::size_t frames);
     bool rewind();
+    // Goes to that frame (within the recording); false when the decoder cannot.
+    bool seek(long long frame);
 
 private:
     AudioFile(sf_private_tag* file, int fileChannels, int outChannels, int sampleRate,

@@ -12,28 +12,34 @@ std::optional<FileStamp> stampOf(const std::string& path) {
                          info.st_mtim.tv_nsec};
 }
 
-std::shared_ptr<const AlBuffer> BufferCache::find(const std::string& path, Layout layout,
-                                                  const FileStamp& stamp) const {
-    std::lock_guard lock(mutex_);
-    const auto found = entries_.find(std::pair(path, layout));
-    if (found == entries_.end() || !(found->second.stamp == stamp)) return nullptr;
-    return found->second.buffer;
+namespace {
+
+std::shared_ptr<const AlBuffer> bufferOf(const PcmAudio& pcm) {
+    AlBuffer buffer = AlBuffer::create();
+    if (!buffer.fill(pcm.samples, pcm.channels, pcm.sampleRate)) return nullptr;
+    return std::make_shared<const AlBuffer>(std::move(buffer));
 }
 
-void BufferCache::store(const std::string& path, Layout layout, const FileStamp& stamp,
-                        std::shared_ptr<const AlBuffer> buffer) {
+}  // namespace
+
+CachedSound BufferCache::lookup(const std::string& path, Layout layout, const FileStamp& stamp) const {
     std::lock_guard lock(mutex_);
-    // A buffer still playing from the old version lives on with its voices.
-    entries_[std::pair(path, layout)] = Entry{stamp, std::move(buffer)};
+    const auto found = entries_.find(std::pair(path, layout));
+    if (found == entries_.end() || !(found->second.stamp == stamp)) return {};
+    const Entry& entry = found->second;
+    if (!entry.buffer || entry.buffer->stale()) entry.buffer = bufferOf(*entry.pcm);
+    if (!entry.buffer) return {};
+    return {entry.buffer, entry.pcm};
 }
 
 std::shared_ptr<const AlBuffer> BufferCache::storeDecoded(const std::string& path, Layout layout,
                                                           const FileStamp& stamp, const PcmAudio& pcm) {
-    AlBuffer buffer = AlBuffer::create();
-    if (!buffer.fill(pcm.samples, pcm.channels, pcm.sampleRate)) return nullptr;
-    auto shared = std::make_shared<const AlBuffer>(std::move(buffer));
-    store(path, layout, stamp, shared);
-    return shared;
+    auto buffer = bufferOf(pcm);
+    if (!buffer) return nullptr;
+    std::lock_guard lock(mutex_);
+    // A buffer still playing from an old version lives on with its voices.
+    entries_[std::pair(path, layout)] = Entry{stamp, std::make_shared<const PcmAudio>(pcm), buffer};
+    return buffer;
 }
 
 std::size_t BufferCache::size() const {

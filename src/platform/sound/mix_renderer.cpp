@@ -7,11 +7,9 @@
 
 #include <algorithm>
 
-#include "platform/sound/buffer_cache.h"
-#include "platform/sound/music_stream.h"
 #include "platform/sound/openal_device.h"
 #include "platform/sound/openal_engine.h"
-#include "platform/sound/wave_player.h"
+#include "platform/sound/sound_stack.h"
 
 namespace platform {
 namespace {
@@ -103,32 +101,28 @@ MixRenderer::MixRenderer(SNDFILE* file, ALCdevice* device, ALCcontext* context,
                          void* renderSamples, bool hrtf, SoundLevels levels)
     : file_(file), device_(device), context_(context), renderSamples_(renderSamples), hrtf_(hrtf),
       levels_(levels), chunk_(std::size_t(kChunkFrames) * kChannels),
-      cache_(std::make_unique<BufferCache>()),
-      streamer_(std::make_unique<MusicStreamer>(Feeding::onDemand)),
-      wavePlayer_(std::make_unique<WavePlayer>(levels)) {}
+      stack_(std::make_unique<SoundStack>(Feeding::onDemand, nullptr, levels)) {}
 
 MixRenderer::~MixRenderer() {
     sf_close(file_);
-    wavePlayer_.reset();
-    streamer_.reset();
-    cache_.reset();
+    stack_.reset();
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
     alcCloseDevice(device_);
 }
 
 std::unique_ptr<SoundEngine> MixRenderer::createEngine() {
-    return std::make_unique<OpenAlEngine>(*cache_, *streamer_, kStreamAboveSeconds, levels_);
+    return stack_->createEngine();
 }
 
-void MixRenderer::playWave(const std::string& file, Wait) { wavePlayer_->start(file); }
+void MixRenderer::playWave(const std::string& file, Wait) { stack_->wavePlayer().start(file); }
 
 void MixRenderer::renderUntil(std::int64_t virtualNanos) {
     const std::int64_t target = virtualNanos / 1000 * kSampleRate / 1'000'000;
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_);
     while (renderedFrames_ < target) {
         const std::int64_t frames = std::min(kChunkFrames, target - renderedFrames_);
-        streamer_->serviceAll();
+        stack_->streamer().serviceAll();
         render(device_, chunk_.data(), static_cast<ALCsizei>(frames));
         sf_writef_float(file_, chunk_.data(), frames);
         renderedFrames_ += frames;

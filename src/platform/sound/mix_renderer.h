@@ -18,9 +18,7 @@ struct sf_private_tag;
 
 namespace platform {
 
-class BufferCache;
-class MusicStreamer;
-class WavePlayer;
+class SoundStack;
 
 // Stereo, 48 kHz, written as 32-bit float samples so that anything over full
 // scale stays visible in the file.
@@ -63,9 +61,7 @@ private:
     SoundLevels levels_;
     std::int64_t renderedFrames_ = 0;
     std::vector<float> chunk_;
-    std::unique_ptr<BufferCache> cache_;
-    std::unique_ptr<MusicStreamer> streamer_;
-    std::unique_ptr<WavePlayer> wavePlayer_;
+    std::unique_ptr<SoundStack> stack_;
 };
 
 }  // namespace platform

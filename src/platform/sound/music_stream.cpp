@@ -22,18 +22,25 @@ std::shared_ptr<StreamVoice> StreamVoice::create(AudioFile file, const Placement
     // Looping is done here, by reading the file again, so OpenAL must not repeat a buffer.
     alCalls([&] { alSourcei(source.id(), AL_LOOPING, AL_FALSE); });
     auto voice = std::shared_ptr<StreamVoice>(
-        new StreamVoice(std::move(file), std::move(source), placement.spatial, looped, paused));
-    for (AlBuffer& buffer : voice->buffers_) {
-        buffer = AlBuffer::create();
-        if (!buffer) return nullptr;
-        voice->unqueued_.push_back(buffer.id());
-    }
+        new StreamVoice(std::move(file), std::move(source), placement, looped, paused));
+    if (!voice->makeBuffers()) return nullptr;
     return voice;
 }
 
-StreamVoice::StreamVoice(AudioFile file, AlSource source, bool spatial, bool looped, bool paused)
-    : file_(std::move(file)), source_(std::move(source)), spatial_(spatial), looped_(looped),
+StreamVoice::StreamVoice(AudioFile file, AlSource source, const Placement& placement, bool looped, bool paused)
+    : file_(std::move(file)), source_(std::move(source)), placement_(placement), looped_(looped),
       paused_(paused) {}
+
+bool StreamVoice::makeBuffers() {
+    unqueued_.clear();
+    queuedFrom_.clear();
+    for (AlBuffer& buffer : buffers_) {
+        buffer = AlBuffer::create();
+        if (!buffer) return false;
+        unqueued_.push_back(buffer.id());
+    }
+    return true;
+}
 
 void StreamVoice::setIsPaused(bool paused) {
     std::lock_guard lock(mutex_);
@@ -48,7 +55,9 @@ void StreamVoice::setIsPaused(bool paused) {
 
 void StreamVoice::setPosition(vec3df position) {
     std::lock_guard lock(mutex_);
-    if (!ended_ && spatial_) moveSource(source_.id(), position);
+    if (ended_ || !placement_.spatial) return;
+    placement_.at = position;
+    if (!source_.stale()) moveSource(source_.id(), position);
 }
 
 bool StreamVoice::isFinished() {
@@ -76,9 +85,31 @@ int StreamVoice::channels() {
     return file_ ? file_->channels() : 0;
 }
 
+bool StreamVoice::resume(std::int64_t) {
+    std::lock_guard lock(mutex_);
+    if (ended_) return false;
+    const long long from = queuedFrom_.empty() ? readFrame_ : queuedFrom_.front();
+    source_.reset();
+    source_ = AlSource::create();
+    if (!source_ || !file_->seek(from) || !makeBuffers()) {
+        release();
+        return false;
+    }
+    readFrame_ = from;
+    applyPlacement(source_.id(), placement_);
+    alCalls([&] { alSourcei(source_.id(), AL_LOOPING, AL_FALSE); });
+    started_ = false;  // the streamer's next pass queues and plays it
+    atEnd_ = false;
+    return true;
+}
+
 bool StreamVoice::service() {
     std::lock_guard lock(mutex_);
     if (ended_) return false;
+    // Held throughout, so the device cannot be replaced midway: a number
+    // found fresh stays fresh until the pass is done.
+    std::lock_guard device(alMutex());
+    if (source_.stale()) return true;  // its device is gone: it waits to be resumed
     if (!started_) {
         begin();
         return !ended_;
@@ -90,6 +121,7 @@ bool StreamVoice::service() {
             ALuint buffer = 0;
             alSourceUnqueueBuffers(source_.id(), 1, &buffer);
             if (buffer != 0) unqueued_.push_back(buffer);
+            if (buffer != 0 && !queuedFrom_.empty()) queuedFrom_.pop_front();
         }
     });
     while (!unqueued_.empty() && queueNext(unqueued_.back())) unqueued_.pop_back();
@@ -120,13 +152,17 @@ void StreamVoice::begin() {
 bool StreamVoice::queueNext(ALuint buffer) {
     if (atEnd_ || !file_) return false;
     pcm_.clear();
+    const long long startFrame = readFrame_;
     std::size_t frames = file_->read(pcm_, kFramesPerBuffer);
+    readFrame_ += static_cast<long long>(frames);
     // A loop goes on from the start within the same buffer, so there is no gap.
     while (frames < kFramesPerBuffer && looped_) {
         if (!file_->rewind()) break;
+        readFrame_ = 0;
         const std::size_t more = file_->read(pcm_, kFramesPerBuffer - frames);
         if (more == 0) break;
         frames += more;
+        readFrame_ += static_cast<long long>(more);
     }
     if (frames < kFramesPerBuffer) atEnd_ = true;
     if (frames == 0) return false;
@@ -134,7 +170,9 @@ bool StreamVoice::queueNext(ALuint buffer) {
         atEnd_ = true;
         return false;
     }
-    return alCalls([&] { alSourceQueueBuffers(source_.id(), 1, &buffer); }) == AL_NO_ERROR;
+    if (alCalls([&] { alSourceQueueBuffers(source_.id(), 1, &buffer); }) != AL_NO_ERROR) return false;
+    queuedFrom_.push_back(startFrame);
+    return true;
 }
 
 void StreamVoice::release() {
@@ -142,6 +180,7 @@ void StreamVoice::release() {
     source_.reset();
     for (AlBuffer& buffer : buffers_) buffer.reset();
     unqueued_.clear();
+    queuedFrom_.clear();
     file_.reset();
 }
 
@@ -181,6 +220,9 @@ void MusicStreamer::serviceAll() {
 }
 
 void MusicStreamer::servicePass(std::unique_lock<std::mutex>& lock) {
+    // A lost device reports every buffer as played: refilling would race
+    // through the files and lose their places.
+    if (!deviceConnected()) return;
     std::vector<std::shared_ptr<StreamVoice>> voices = voices_;
     lock.unlock();
     std::vector<StreamVoice*> ended;

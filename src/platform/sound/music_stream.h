@@ -5,6 +5,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,9 @@ public:
     void stop() override;
     bool isPlaying() override;
     unsigned sourceId() override;
+    // Reads on from the start of the oldest buffer still queued when the
+    // device went: a little is heard twice rather than missed.
+    bool resume(std::int64_t lostAt) override;
 
     // What it queues: 1 or 2 channels; 0 once it has ended.
     int channels();
@@ -43,7 +47,8 @@ private:
     static constexpr std::size_t kBuffers = 4;
     static constexpr std::size_t kFramesPerBuffer = 4096;  // about 90 ms each
 
-    StreamVoice(AudioFile file, AlSource source, bool spatial, bool looped, bool paused);
+    StreamVoice(AudioFile file, AlSource source, const Placement& placement, bool looped, bool paused);
+    bool makeBuffers();
     void begin();
     bool queueNext(ALuint buffer);
     void release();
@@ -53,8 +58,10 @@ private:
     std::array<AlBuffer, kBuffers> buffers_;
     AlSource source_;  // after the buffers: let go of them before they are deleted
     std::vector<ALuint> unqueued_;
+    std::deque<long long> queuedFrom_;  // the file frame each queued buffer starts at, oldest first
+    long long readFrame_ = 0;           // the file frame the next read starts at
     std::vector<std::int16_t> pcm_;
-    bool spatial_;
+    Placement placement_;
     bool looped_;
     bool paused_;
     bool started_ = false;

@@ -8,12 +8,36 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound/al_calls.h"
 #include "platform/sound/latency_config.h"
+#include "platform/sound/openal_objects.h"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kNullDeviceName = "No Output";
+
+// The device the player chose, or the default one, with no configuration
+// file made and the standard error left alone: for a reopen too, while other
+// threads run.
+ALCdevice* openOutput(const SoundSettings& settings) {
+    return alcOpenDevice(settings.device ? settings.device->c_str() : nullptr);
+}
+
+// A context with the settings' attributes, made current; null (the device
+// left open) when OpenAL refuses it.
+ALCcontext* currentContext(ALCdevice* device, SoundSettings settings) {
+    std::vector<int> attributes;
+    appendSoundAttributes(device, settings, attributes);
+    attributes.push_back(0);
+    ALCcontext* context = alcCreateContext(device, attributes.data());
+    if (context != nullptr && alcMakeContextCurrent(context) == ALC_TRUE) return context;
+    if (context != nullptr) alcDestroyContext(context);
+    return nullptr;
+}
+
+// ALC_SOFT_reopen_device, newer than the OpenAL Soft headers this is built with.
+using ReopenDevice = ALCboolean(ALC_APIENTRY*)(ALCdevice*, const ALCchar*, const ALCint*);
 
 std::string_view deviceName(ALCdevice* device) {
     // OpenAL Soft 1.19 names the opened device under ALC_ALL_DEVICES_SPECIFIER.
@@ -89,27 +113,71 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings settings) {
         // OpenAL Soft reads its configuration while the device opens; the
         // temporary file goes as soon as it is open.
         LowLatencyConfig config(settings.latency);
-        device = alcOpenDevice(settings.device ? settings.device->c_str() : nullptr);
+        device = openOutput(settings);
     }
     if (device == nullptr) return nullptr;
     if (!isRealOutput(deviceName(device), std::getenv("ALSOFT_DRIVERS"))) {
         alcCloseDevice(device);
         return nullptr;
     }
-    std::vector<int> attributes;
-    appendSoundAttributes(device, settings, attributes);
-    attributes.push_back(0);
-    ALCcontext* context = alcCreateContext(device, attributes.data());
-    if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
-        if (context != nullptr) alcDestroyContext(context);
+    ALCcontext* context = currentContext(device, settings);
+    if (context == nullptr) {
         alcCloseDevice(device);
         return nullptr;
     }
-    return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(device, context, hrtfActive(device)));
+    return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(device, context, hrtfActive(device), settings));
 }
 
-OpenAlDevice::OpenAlDevice(ALCdevice* device, ALCcontext* context, bool hrtf)
-    : device_(device), context_(context), hrtf_(hrtf) {}
+OpenAlDevice::OpenAlDevice(ALCdevice* device, ALCcontext* context, bool hrtf, SoundSettings settings)
+    : settings_(std::move(settings)), device_(device), context_(context), hrtf_(hrtf) {}
+
+bool OpenAlDevice::connected() const {
+    ALCint connected = ALC_TRUE;
+    if (alcIsExtensionPresent(device_, "ALC_EXT_disconnect") == ALC_TRUE)
+        alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+    return connected == ALC_TRUE;
+}
+
+bool OpenAlDevice::reopen() {
+    if (reopenInPlace()) return true;
+    ALCdevice* device = openOutput(settings_);
+    if (device == nullptr) return false;
+    if (!isRealOutput(deviceName(device), std::getenv("ALSOFT_DRIVERS"))) {
+        alcCloseDevice(device);
+        return false;
+    }
+    // No AL call may run on a half-replaced device: the music thread and the
+    // preloader wait here, then find their numbers stale.
+    std::lock_guard lock(alMutex());
+    ALCcontext* context = currentContext(device, settings_);
+    if (context == nullptr) {
+        alcMakeContextCurrent(context_);
+        alcCloseDevice(device);
+        return false;
+    }
+    beginDeviceGeneration();
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+    device_ = device;
+    context_ = context;
+    hrtf_ = hrtfActive(device_);
+    return true;
+}
+
+// The objects stay valid on a reopened device; only the sounds stopped.
+bool OpenAlDevice::reopenInPlace() {
+    if (alcIsExtensionPresent(device_, "ALC_SOFT_reopen_device") != ALC_TRUE) return false;
+    auto reopenDevice = reinterpret_cast<ReopenDevice>(alcGetProcAddress(device_, "alcReopenDeviceSOFT"));
+    if (reopenDevice == nullptr) return false;
+    std::vector<int> attributes;
+    appendSoundAttributes(device_, settings_, attributes);
+    attributes.push_back(0);
+    std::lock_guard lock(alMutex());
+    const char* name = settings_.device ? settings_.device->c_str() : nullptr;
+    if (reopenDevice(device_, name, attributes.data()) != ALC_TRUE) return false;
+    hrtf_ = hrtfActive(device_);
+    return true;
+}
 
 OpenAlDevice::~OpenAlDevice() {
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);

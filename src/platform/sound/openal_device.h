@@ -26,12 +26,23 @@ public:
     OpenAlDevice& operator=(const OpenAlDevice&) = delete;
 
     bool hrtfEnabled() const { return hrtf_; }
+    // False once OpenAL Soft has found the device gone (its server or card).
+    bool connected() const;
+    // Opens the same device with the same settings in place of a lost one and
+    // makes its context current; false (the old one kept) when it cannot yet.
+    // Every source and buffer number of the old device goes stale, unless
+    // OpenAL Soft can reopen the device in place (ALC_SOFT_reopen_device).
+    // OpenAL Soft read its configuration when it first opened the device, so
+    // no configuration file is made again: safe while other threads run.
+    bool reopen();
     // How far ahead of the speakers the device mixes; nullopt when it cannot tell.
     std::optional<double> latencyMs() const;
 
 private:
-    OpenAlDevice(ALCdevice_struct* device, ALCcontext_struct* context, bool hrtf);
+    OpenAlDevice(ALCdevice_struct* device, ALCcontext_struct* context, bool hrtf, SoundSettings settings);
+    bool reopenInPlace();
 
+    SoundSettings settings_;
     ALCdevice_struct* device_;
     ALCcontext_struct* context_;
     bool hrtf_;

@@ -7,14 +7,17 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/clock.h"
 #include "platform/sound/al_calls.h"
 
 namespace platform {
 
 namespace {
 
-// Sources alive now, on whatever device is current.
+// Sources alive now on the current device.
 std::atomic<int> liveSources{0};
+std::atomic<unsigned> generation{0};
+std::atomic<std::int64_t> heardAt{0};
 
 // How many sources the current context's device gives, mono and stereo together.
 int deviceSources() {
@@ -28,11 +31,32 @@ int deviceSources() {
 
 }  // namespace
 
+unsigned deviceGeneration() { return generation.load(); }
+
+void beginDeviceGeneration() {
+    ++generation;
+    liveSources = 0;
+}
+
+bool deviceConnected() {
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    if (device == nullptr) return false;
+    ALCint connected = ALC_TRUE;
+    if (alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE)
+        alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+    if (connected != ALC_TRUE) return false;
+    heardAt = nanosSinceStart();
+    return true;
+}
+
+std::int64_t lastHeardAt() { return heardAt.load(); }
+
 AlSource AlSource::create(SourceUse use) {
     AlSource source;
     std::lock_guard lock(alMutex());  // the count and the generation as one step
     if (use == SourceUse::oneShot && liveSources >= deviceSources() - kReservedSources) return source;
     if (alCalls([&] { alGenSources(1, &source.id_); }) != AL_NO_ERROR) source.id_ = 0;
+    source.generation_ = generation;
     if (source.id_ != 0) ++liveSources;
     return source;
 }
@@ -41,6 +65,7 @@ AlSource& AlSource::operator=(AlSource&& other) noexcept {
     if (this != &other) {
         reset();
         id_ = other.id_;
+        generation_ = other.generation_;
         other.id_ = 0;
     }
     return *this;
@@ -48,24 +73,29 @@ AlSource& AlSource::operator=(AlSource&& other) noexcept {
 
 ALint AlSource::state() const {
     ALint state = AL_STOPPED;
-    if (id_ != 0 && alCalls([&] { alGetSourcei(id_, AL_SOURCE_STATE, &state); }) != AL_NO_ERROR) state = AL_STOPPED;
+    if (id_ != 0 && !stale() && alCalls([&] { alGetSourcei(id_, AL_SOURCE_STATE, &state); }) != AL_NO_ERROR) state = AL_STOPPED;
     return state;
 }
 
 void AlSource::reset() {
     if (id_ == 0) return;
-    alCalls([&] {
-        alSourceStop(id_);
-        alSourcei(id_, AL_BUFFER, 0);  // also unqueues a stream's buffers
-        alDeleteSources(1, &id_);
-    });
-    --liveSources;
+    std::lock_guard lock(alMutex());  // no new generation between the check and the deletion
+    if (!stale()) {
+        alCalls([&] {
+            alSourceStop(id_);
+            alSourcei(id_, AL_BUFFER, 0);  // also unqueues a stream's buffers
+            alDeleteSources(1, &id_);
+        });
+        --liveSources;
+    }
     id_ = 0;
 }
 
 AlBuffer AlBuffer::create() {
     AlBuffer buffer;
+    std::lock_guard lock(alMutex());
     if (alCalls([&] { alGenBuffers(1, &buffer.id_); }) != AL_NO_ERROR) buffer.id_ = 0;
+    buffer.generation_ = generation;
     return buffer;
 }
 
@@ -73,6 +103,7 @@ AlBuffer& AlBuffer::operator=(AlBuffer&& other) noexcept {
     if (this != &other) {
         reset();
         id_ = other.id_;
+        generation_ = other.generation_;
         other.id_ = 0;
     }
     return *this;
@@ -89,9 +120,15 @@ bool bufferPcm(ALuint buffer, std::span<const std::int16_t> samples, int channel
            }) == AL_NO_ERROR;
 }
 
+bool AlBuffer::fill(std::span<const std::int16_t> samples, int channels, int sampleRate) {
+    std::lock_guard lock(alMutex());  // a stale number may be a newer owner's buffer
+    return id_ != 0 && !stale() && bufferPcm(id_, samples, channels, sampleRate);
+}
+
 void AlBuffer::reset() {
     if (id_ == 0) return;
-    alCalls([&] { alDeleteBuffers(1, &id_); });
+    std::lock_guard lock(alMutex());
+    if (!stale()) alCalls([&] { alDeleteBuffers(1, &id_); });
     id_ = 0;
 }
 

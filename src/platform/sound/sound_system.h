@@ -2,6 +2,7 @@
 // every engine it creates, and the WAV player that plays beside them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,16 @@ public:
     void awaitPreloaded();
     // How far ahead of the speakers OpenAL Soft mixes; nullopt when unknown or no device.
     std::optional<double> deviceLatencyMs();
+
+    // The device was opened and has since gone (its server or card): nothing
+    // is heard until reopen succeeds. Cheap: asked at every tick of the clock.
+    bool lost();
+    // When the device was last found playing, nanoseconds since start.
+    std::int64_t lastHeardAt() const;
+    // Opens the same device with the same settings again; on success every
+    // sound goes on from where it was when the device went. False while the
+    // device cannot be opened yet.
+    bool reopen();
 
 private:
     struct Impl;

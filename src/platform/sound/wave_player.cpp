@@ -53,7 +53,14 @@ void WavePlayer::play(const std::string& file, Wait wait) {
     if (wait == Wait::untilEnd && seconds > 0 && device_ != nullptr) waitUntilHeard(seconds);
 }
 
+void WavePlayer::forget() {
+    source_.reset();
+    buffer_.reset();
+    heard_.reset();
+}
+
 double WavePlayer::start(const std::string& file) {
+    if (source_.stale()) forget();
     if (!source_) {
         source_ = AlSource::create();
         if (!source_) return 0;

@@ -34,6 +34,8 @@ public:
     // seconds until it has all been mixed (0 when nothing plays).
     double start(const std::string& file);
     bool isPlaying() const;
+    // Lets go of what it played on a device that has been replaced.
+    void forget();
 
 private:
     void waitUntilHeard(double seconds) const;

@@ -288,6 +288,14 @@ int Terminal::getch() {
     }
 }
 
+void Terminal::dropWaitingKeys() {
+    for (;;) {
+        pump(0);
+        if (!decoder_.hasCode()) return;
+        decoder_.takeCode();
+    }
+}
+
 // Decodes what has been read, and reads more (waiting at most waitMs, -1 for
 // as long as it takes) only when that gives no code yet. A started sequence
 // waits no longer than the Esc wait after its last byte came: then it is settled.

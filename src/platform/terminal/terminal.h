@@ -55,6 +55,9 @@ public:
     // typed at it, its Enter (CR or LF) included. Words left on its line
     // serve later calls. nullopt at the end of input.
     std::optional<std::string> readWord();
+    // Drops every key code waiting now, typed or decoded (keys pressed while
+    // the game could not be heard).
+    void dropWaitingKeys();
     // The whole text, at once, byte for byte (UTF-8 as it is).
     void write(std::string_view text);
 
