@@ -1,5 +1,6 @@
-// Cues a listener must never lose: the monster's side is heard in every
-// moment of its looped growl.
+// Cues a listener must never lose or confuse: the monster's side is heard in
+// every moment of its looped growl, and the level-up fanfare shares nothing
+// with the special weapon's call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,68 @@ TEST(GrowlInTheMix, KeepsItsLevelAndSideInEveryFiftyMilliseconds) {
                 levels.size(), typical, typical - *quietest, quietest - levels.begin(), median(sides), *weakestSide);
     EXPECT_GE(*quietest, typical - 6.0) << "window " << (quietest - levels.begin()) << " of 50 ms";
     EXPECT_GE(*weakestSide, 10.0) << "window " << (weakestSide - sides.begin()) << " of 50 ms";
+}
+
+// ---------------------------------------------------------------- tones in recordings
+
+constexpr double kBlockMs = 20;  // a listener's (and the ear player's) short look
+
+// The level of one frequency over a stretch of one channel, in dBFS of a sine
+// (a Hann-windowed Fourier term).
+double toneDb(const Mix& sound, double hz, long from, long count) {
+    double re = 0, im = 0, weights = 0;
+    for (long i = 0; i < count; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count - 1));
+        const double x = sound.at(from + i, 0) * w;
+        re += x * std::cos(2 * M_PI * hz * double(i) / sound.rate);
+        im += x * std::sin(2 * M_PI * hz * double(i) / sound.rate);
+        weights += w;
+    }
+    return 20 * std::log10(2 * std::hypot(re, im) / weights + 1e-12);
+}
+
+// The level of a frequency in every 20 ms block of a recording.
+std::vector<double> blockLevels(const Mix& sound, double hz) {
+    std::vector<double> levels;
+    const long block = sound.frameAt(kBlockMs);
+    for (long from = 0; from + block <= sound.frames(); from += block) levels.push_back(toneDb(sound, hz, from, block));
+    return levels;
+}
+
+Mix recording(const std::string& file) {
+    const Mix sound = readMix(file);
+    EXPECT_GT(sound.frames(), 0) << file << " cannot be read (run tools/make-sounds)";
+    return sound;
+}
+
+// The special weapon's call is a chord of three high tones; the fanfare of a
+// level-up must never sound it. A block holds a tone when the tone comes
+// within 6 dB of its usual level in the call and stands 6 dB over the
+// spectrum 150 Hz to either side, as a tone does (the voice's breadth does
+// not). The brass fanfare, its D major chord ringing in its overtones, held
+// two or three of them in 79 of its 145 blocks.
+constexpr double kBesideHz = 150;
+TEST(CallAndFanfare, NoBlockOfTheFanfareHoldsTwoOfTheCallsTones) {
+    const Mix call = recording("hangok/kfegyvervesz.wav");
+    const Mix fanfare = recording("hangok/szintlepes.wav");
+    ASSERT_GT(call.frames(), 0);
+    ASSERT_GT(fanfare.frames(), 0);
+    const double tones[] = {1760, 2217, 2637};
+    std::vector<int> held(fanfare.frames() / fanfare.frameAt(kBlockMs), 0);
+    for (double hz : tones) {
+        const double inCall = median(blockLevels(call, hz));
+        const std::vector<double> inFanfare = blockLevels(fanfare, hz);
+        const std::vector<double> below = blockLevels(fanfare, hz - kBesideHz);
+        const std::vector<double> above = blockLevels(fanfare, hz + kBesideHz);
+        for (std::size_t b = 0; b < inFanfare.size() && b < held.size(); ++b)
+            held[b] += inFanfare[b] >= inCall - 6 && inFanfare[b] >= std::max(below[b], above[b]) + 6 ? 1 : 0;
+        std::printf("%.0f Hz: %.1f dBFS in the call (median block), loudest block of the fanfare %.1f dBFS\n", hz,
+                    inCall, *std::max_element(inFanfare.begin(), inFanfare.end()));
+    }
+    const long blocksWithTwo = std::count_if(held.begin(), held.end(), [](int n) { return n >= 2; });
+    std::printf("fanfare blocks of 20 ms holding two or three of the call's tones: %ld of %zu\n", blocksWithTwo,
+                held.size());
+    EXPECT_EQ(blocksWithTwo, 0);
 }
 
 }  // namespace
