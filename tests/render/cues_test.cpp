@@ -1,11 +1,12 @@
 // Cues a listener must never lose or confuse: the monster's side is heard in
-// every moment of its looped growl, and the level-up fanfare shares nothing
-// with the special weapon's call.
+// every moment of its looped growl, the level-up fanfare shares nothing with
+// the special weapon's call, and spoken numbers stay clear of the radar's pitch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,51 @@ TEST(CallAndFanfare, NoBlockOfTheFanfareHoldsTwoOfTheCallsTones) {
     std::printf("fanfare blocks of 20 ms holding two or three of the call's tones: %ld of %zu\n", blocksWithTwo,
                 held.size());
     EXPECT_EQ(blocksWithTwo, 0);
+}
+
+// The radar's pitch: the strongest frequency of its loudest block.
+double radarPitch(const Mix& radar) {
+    const long block = radar.frameAt(kBlockMs);
+    long loudest = 0;
+    double loudestDb = -300;
+    for (long from = 0; from + block <= radar.frames(); from += block) {
+        const double db = radar.rmsDb(0, 1000.0 * from / radar.rate, 1000.0 * (from + block) / radar.rate);
+        if (db > loudestDb) loudestDb = db, loudest = from;
+    }
+    double pitch = 0, pitchDb = -300;
+    for (double hz = 200; hz <= 8000; hz += 5) {
+        const double db = toneDb(radar, hz, loudest, block);
+        if (db > pitchDb) pitchDb = db, pitch = hz;
+    }
+    return pitch;
+}
+
+// "You face it" is the radar alone: no spoken number may come near it at its
+// pitch. Every 20 ms block of every number clip stays 24 dB under the radar's
+// ping there (at 1568 Hz the numbers came within 16 dB in the recordings,
+// within 10 dB in the mix).
+TEST(RadarAndNumbers, EveryNumberClipStaysFarUnderTheRadarAtItsPitch) {
+    const Mix radar = recording("hangok/radar.wav");
+    ASSERT_GT(radar.frames(), 0);
+    const double pitch = radarPitch(radar);
+    const std::vector<double> radarLevels = blockLevels(radar, pitch);
+    const double ping = *std::max_element(radarLevels.begin(), radarLevels.end());
+    double loudest = -300;
+    std::string loudestClip;
+    int clips = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("hangok/szamok")) {
+        if (entry.path().extension() != ".wav") continue;
+        const Mix clip = recording(entry.path().string());
+        if (clip.frames() < clip.frameAt(kBlockMs)) continue;
+        ++clips;
+        const std::vector<double> levels = blockLevels(clip, pitch);
+        const double clipLoudest = *std::max_element(levels.begin(), levels.end());
+        if (clipLoudest > loudest) loudest = clipLoudest, loudestClip = entry.path().filename().string();
+    }
+    std::printf("radar at %.0f Hz: ping %.1f dBFS; loudest number clip there %.1f dBFS (%s), %.1f dB under\n", pitch,
+                ping, loudest, loudestClip.c_str(), ping - loudest);
+    EXPECT_GE(clips, 20);
+    EXPECT_GE(ping - loudest, 24.0) << loudestClip;
 }
 
 }  // namespace
