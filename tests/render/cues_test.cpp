@@ -26,8 +26,8 @@ constexpr int kLoops = 4;
 
 // A monster met on the left (side 0 at the first facing) and left there,
 // heard over the game's music for several loops of its growl.
-Mix renderMonsterOnTheLeft(bool withMonster) {
-    RenderedRun run(hrtf(HrtfMode::off));
+Mix renderMonsterOnTheLeft(bool withMonster, HrtfMode mode = HrtfMode::off) {
+    RenderedRun run(hrtf(mode));
     EXPECT_TRUE(run.opened()) << run.error();
     if (!run.opened()) return {};
     if (!withMonster) run.machine.giveNoHandle("hangok/szorny.wav");
@@ -46,11 +46,20 @@ double median(std::vector<double> values) {
 
 // The growl alone (the mix less the same run without it), over every 50 ms of
 // several loops, seams included: it keeps its level, so its side is heard
-// at every moment, and it stays in the left ear. A growl that swelled and
-// ebbed each loop fell to silence at every seam (its quietest 50 ms 34.5 dB
-// under its median, beside music that took the side cue to 1 dB).
-TEST(GrowlInTheMix, KeepsItsLevelAndSideInEveryFiftyMilliseconds) {
-    const Mix growl = minus(renderMonsterOnTheLeft(true), renderMonsterOnTheLeft(false));
+// at every moment, and it stays in the left ear (through HRTF, by the
+// head's shadow). A growl that swelled and ebbed each loop fell to silence at
+// every seam (its quietest 50 ms 34.5 dB under its median, beside music that
+// took the side cue of the whole mix to 1 dB).
+struct GrowlCase {
+    HrtfMode mode;
+    double leftOverRightDb;
+};
+
+class GrowlInTheMix : public ::testing::TestWithParam<GrowlCase> {};
+
+TEST_P(GrowlInTheMix, KeepsItsLevelAndSideInEveryFiftyMilliseconds) {
+    const HrtfMode mode = GetParam().mode;
+    const Mix growl = minus(renderMonsterOnTheLeft(true, mode), renderMonsterOnTheLeft(false, mode));
     ASSERT_GT(growl.frames(), growl.frameAt(kEncounterStart + kLoops * kLoopMs));
     std::vector<double> levels, sides;
     for (double from = kEncounterStart; from + 50 <= kEncounterStart + kLoops * kLoopMs; from += 50) {
@@ -60,12 +69,18 @@ TEST(GrowlInTheMix, KeepsItsLevelAndSideInEveryFiftyMilliseconds) {
     const double typical = median(levels);
     const auto quietest = std::min_element(levels.begin(), levels.end());
     const auto weakestSide = std::min_element(sides.begin(), sides.end());
-    std::printf("growl on the left over %zu windows of 50 ms: level median %.2f dBFS, quietest %.2f dB under it "
-                "(window %td); left minus right median %.2f dB, weakest %.2f dB\n",
-                levels.size(), typical, typical - *quietest, quietest - levels.begin(), median(sides), *weakestSide);
+    std::printf("growl on the left, HRTF %s, over %zu windows of 50 ms: level median %.2f dBFS, quietest %.2f dB "
+                "under it (window %td); left minus right median %.2f dB, weakest %.2f dB\n",
+                mode == HrtfMode::on ? "on" : "off", levels.size(), typical, typical - *quietest,
+                quietest - levels.begin(), median(sides), *weakestSide);
     EXPECT_GE(*quietest, typical - 6.0) << "window " << (quietest - levels.begin()) << " of 50 ms";
-    EXPECT_GE(*weakestSide, 10.0) << "window " << (weakestSide - sides.begin()) << " of 50 ms";
+    EXPECT_GE(*weakestSide, GetParam().leftOverRightDb) << "window " << (weakestSide - sides.begin()) << " of 50 ms";
 }
+
+// Plain panning puts it in one ear only; HRTF leaves 3-4 dB between the ears.
+INSTANTIATE_TEST_SUITE_P(Hrtf, GrowlInTheMix,
+                         ::testing::Values(GrowlCase{HrtfMode::off, 10.0}, GrowlCase{HrtfMode::on, 2.0}),
+                         [](const auto& info) { return std::string(info.param.mode == HrtfMode::on ? "On" : "Off"); });
 
 // ---------------------------------------------------------------- tones in recordings
 
