@@ -31,6 +31,9 @@ std::optional<std::string> applyLine(std::string line, Options& options) {
     } else if (name == "latency") {
         if (auto latency = latencyFromText(value)) options.sound.latency = *latency;
         else return "invalid value '" + value + "' for latency (allowed: low, normal)";
+    } else if (name == "lang") {
+        if (auto language = speech::languageFromText(value)) options.language = *language;
+        else return "invalid value '" + value + "' for lang (allowed: hu, en)";
     } else {
         return "unknown setting '" + name + "' (known: hrtf, latency)";
     }

@@ -12,7 +12,7 @@ namespace app {
 
 namespace {
 
-enum OptionId { kHrtf = 256, kLatency, kReplay, kFast, kRender, kHelp, kVersion };
+enum OptionId { kHrtf = 256, kLatency, kReplay, kFast, kRender, kHelp, kVersion, kLang };
 
 const option kLongOptions[] = {
     {"hrtf", required_argument, nullptr, kHrtf},
@@ -22,6 +22,7 @@ const option kLongOptions[] = {
     {"render", required_argument, nullptr, kRender},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"lang", required_argument, nullptr, kLang},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -82,6 +83,10 @@ ParsedOptions parseOptions(int argc, char* const argv[], Options defaults) {
             case kRender: o.render = optarg; o.fast = true; break;
             case kHelp: o.help = true; break;
             case kVersion: o.version = true; break;
+            case kLang:
+                if (auto v = speech::languageFromText(optarg)) o.language = *v;
+                else parsed.error = badValue("lang", optarg, "hu, en");
+                break;
             default: parsed.error = rejected(id, args[optind - 1], optopt); break;
         }
         if (parsed.error) return parsed;
@@ -98,6 +103,7 @@ std::string usageText() {
            "Options:\n"
            "      --hrtf=on|off|auto     3D sound for headphones (default: auto)\n"
            "      --latency=low|normal   the sound's mixing queue (default: low)\n"
+           "      --lang=hu|en           the language spoken and printed (default: hu)\n"
            "      --replay=FILE          play back a game recorded in VAKSOTET_TRACE\n"
            "      --fast                 replay on a virtual clock, without sound\n"
            "      --render=OUT.wav       replay into a WAV file of the whole mix\n"
@@ -109,7 +115,7 @@ std::string usageText() {
            "magazines, kills, bullets), Esc pause menu, F1 then Delete code entry.\n"
            "Menus: Up/Down move, Enter chooses.\n"
            "\n"
-           "109 arguments skip the start jingle. Settings (hrtf, latency) are read from\n"
+           "109 arguments skip the start jingle. Settings (hrtf, latency, lang) are read from\n"
            "~/.config/vaksotet/config; the manual page vaksotet(6) tells the rest.\n";
 }
 

@@ -48,6 +48,17 @@ TEST(ConfigFileTest, ABadLineWarnsOnceWithFileAndLineAndTheRestStillCounts) {
     }
 }
 
+TEST(ConfigFileTest, LangSetsTheLanguageAndABadValueIsLeftOutWithAWarning) {
+    EXPECT_EQ(readConfig("").options.language, speech::Language::hu);
+    const auto english = readConfig("lang = en\n");
+    EXPECT_EQ(english.warnings, "");
+    EXPECT_EQ(english.options.language, speech::Language::en);
+    const auto bad = readConfig("lang = en\nlang = english\n");
+    EXPECT_EQ(bad.warnings, "vaksotet: /h/.config/vaksotet/config:2: invalid value 'english' for lang "
+                            "(allowed: hu, en); line ignored\n");
+    EXPECT_EQ(bad.options.language, speech::Language::en) << "the good line still counts";
+}
+
 TEST(ConfigFileTest, NoFileGivesTheDefaultsWithoutAWord) {
     test_support::ScratchFolder scratch;
     std::ostringstream warnings;

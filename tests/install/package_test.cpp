@@ -17,6 +17,8 @@ void expectTheGamesFiles(const fs::path& package, const fs::path& scratch) {
                              "./usr/share/vaksotet/hangok/szamok/0.wav", "./usr/share/vaksotet/hangok/zene/",
                              "./usr/share/man/man6/vaksotet.6", "./usr/share/doc/vaksotet/README.md"})
         EXPECT_NE(listing.out.find(file), std::string::npos) << file;
+    for (const std::string& file : englishRecordings())
+        EXPECT_NE(listing.out.find("./usr/share/vaksotet/hangok/" + file + "\n"), std::string::npos) << file;
 }
 
 // The control fields, dependencies as dpkg-shlibdeps found them.
