@@ -37,7 +37,9 @@ public:
           weaponCalls_("play2D szornymotor " + plan.spoken + "kfegyvervesz.wav"),
           weaponTaken_("play2D effektmotor " + plan.spoken + "kfegyvermegvan.wav"),
           crystalStands_("play2D effektmotor " + plan.spoken + "kristalyuzenet.wav"),
-          mainMenu_("play2D zenemotor " + plan.spoken + "menu/ujjatek.wav") {}
+          mainMenu_("play2D zenemotor " + plan.spoken + "menu/ujjatek.wav"),
+          goodEnding_("play2D szornymotor " + plan.spoken + "zene/outro_joveg.mp3"),
+          badEnding_("play2D szornymotor " + plan.spoken + "zene/outro_rosszveg.mp3") {}
 
     // Until the plan's kills, then at the start of the next step. With the
     // whole game's 121, on through the crystal and the ending to the main
@@ -129,8 +131,7 @@ private:
     // Until the monster's time runs out and a life with it. The last life ends
     // the game: its bad ending begins.
     bool standStill() {
-        const auto lost = awaitAny({"play2D effektmotor hangok/halal.wav",
-                                    "play2D szornymotor hangok/zene/outro_rosszveg.mp3"}, kWholeGameTime);
+        const auto lost = awaitAny({"play2D effektmotor hangok/halal.wav", badEnding_}, kWholeGameTime);
         gameOver_ = lost && lost->text.find("outro") != std::string::npos;
         return lost.has_value();
     }
@@ -146,7 +147,7 @@ private:
             if (!heard) return false;
             if (heard->text.find("uresloves") != std::string::npos) return lost("the crystal met an empty gun");
         }
-        return awaitAny({"play2D szornymotor hangok/zene/outro_joveg.mp3"}).has_value();
+        return awaitAny({goodEnding_}).has_value();
     }
 
     // The ending's result on the screen, then the way back to the main menu.
@@ -224,7 +225,7 @@ private:
     std::optional<TraceLine> result_;
     std::string why_;
     // The trace's lines of the spoken recordings the player listens for.
-    const std::string weaponCalls_, weaponTaken_, crystalStands_, mainMenu_;
+    const std::string weaponCalls_, weaponTaken_, crystalStands_, mainMenu_, goodEnding_, badEnding_;
 };
 
 }  // namespace e2e
