@@ -33,8 +33,8 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
     platform::SoundSettings sound = options.sound;
     // Every effect decoded in the background while the game starts, so no first play waits.
     sound.preloadFolders = {"hangok/menu", "hangok"};
-    if (options.language == speech::Language::en)  // the twins first: the menu speaks at once
-        sound.preloadFolders.insert(sound.preloadFolders.begin(), {"hangok/en/menu", "hangok/en"});
+    if (options.language == speech::Language::en)  // the twins the game plays, and the shared effects
+        sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
     platform::SystemPlatform system(sound);
     std::ofstream traceStream;
     std::optional<platform::TracePlatform> traced;

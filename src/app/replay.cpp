@@ -111,7 +111,7 @@ int runReplay(const Options& options) {
     // game's sounds and texts; the terminal only listens for Esc.
     platform::SoundSettings sound = options.sound;
     sound.preloadFolders = {"hangok/menu", "hangok"};  // as when it was played: no first play waits
-    if (trace.language == "en") sound.preloadFolders.insert(sound.preloadFolders.begin(), {"hangok/en/menu", "hangok/en"});
+    if (trace.language == "en") sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
     platform::SystemPlatform machine(sound);
     bool inputOpen = true;
     platform::JournalPlatform::Pace pace;
