@@ -57,6 +57,8 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
     platform::SoundSettings sound = options.sound;
     // Every effect decoded in the background while the game starts, so no first play waits.
     sound.preloadFolders = {"hangok/menu", "hangok"};
+    if (options.language == speech::Language::en)  // the twins the game plays, and the shared effects
+        sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
     platform::SystemPlatform system(sound);
     std::ofstream traceStream;
     std::optional<platform::TracePlatform> traced;
@@ -66,13 +68,15 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
             traced.emplace(system, traceStream, &platform::SystemPlatform::millisSinceStart);
             traced->recordArgumentCount(options.gameArgc);
             system.watchSound([&](bool back) { back ? traced->recordSoundBack() : traced->recordSoundLost(); });
+            // Hungarian traces stay as they were; an English one says so, for its replay.
+            if (options.language != speech::Language::hu) traced->recordLanguage(speech::languageName(options.language));
         } else
             std::cerr << "vaksotet: cannot open the trace file " << tracePath->string()
                       << ", playing without it\n";
     }
     platform::Platform& platform = traced ? static_cast<platform::Platform&>(*traced) : system;
     // The game releases its engines before the trace and the machine go.
-    return game::Game(platform).run(options.gameArgc);
+    return game::Game(platform, options.language).run(options.gameArgc);
 }
 
 }  // namespace

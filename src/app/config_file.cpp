@@ -47,9 +47,12 @@ std::optional<std::string> applyLine(std::string line, Options& options) {
     } else if (double* level = levelNamed(name, options.sound.levels)) {
         if (auto db = volumeFromText(value)) *level = *db;
         else return "invalid value '" + value + "' for " + name + " (allowed: " + kVolumeRange + ")";
+    } else if (name == "lang") {
+        if (auto language = speech::languageFromText(value)) options.language = *language;
+        else return "invalid value '" + value + "' for lang (allowed: hu, en)";
     } else {
         return "unknown setting '" + name +
-               "' (known: device, hrtf, latency, music-volume, speech-volume, effects-volume)";
+               "' (known: device, hrtf, latency, lang, music-volume, speech-volume, effects-volume)";
     }
     return std::nullopt;
 }

@@ -16,7 +16,7 @@ namespace {
 
 enum OptionId {
     kHrtf = 256, kLatency, kDevice, kListDevices, kMusicVolume, kSpeechVolume, kEffectsVolume,
-    kReplay, kFast, kRender, kHelp, kVersion
+    kReplay, kFast, kRender, kHelp, kVersion, kLang
 };
 
 const option kLongOptions[] = {
@@ -32,6 +32,7 @@ const option kLongOptions[] = {
     {"render", required_argument, nullptr, kRender},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"lang", required_argument, nullptr, kLang},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -122,6 +123,10 @@ ParsedOptions parseOptions(int argc, char* const argv[], Options defaults) {
             case kRender: o.render = optarg; o.fast = true; break;
             case kHelp: o.help = true; break;
             case kVersion: o.version = true; break;
+            case kLang:
+                if (auto v = speech::languageFromText(optarg)) o.language = *v;
+                else parsed.error = badValue("lang", optarg, "hu, en");
+                break;
             default: parsed.error = rejected(id, args[optind - 1], optopt); break;
         }
         if (parsed.error) return parsed;
@@ -143,19 +148,19 @@ std::string usageText() {
            "      --effects-volume=DB    the same for every other sound\n"
            "      --hrtf=on|off|auto     3D sound for headphones (default: auto)\n"
            "      --latency=low|normal   the sound's mixing queue (default: low)\n"
+           "      --lang=hu|en           the language spoken and printed (default: hu)\n"
            "      --replay=FILE          play back a game recorded in VAKSOTET_TRACE\n"
            "      --fast                 replay on a virtual clock, without sound\n"
            "      --render=OUT.wav       replay into a WAV file of the whole mix\n"
-           "      --help                 show this help and exit\n"
-           "      --version              show the version and exit\n"
+           "      --help, --version      show this help or the version, and exit\n"
            "\n"
            "Keys: Up step, Left/Right turn, Space shoot, Enter reload, 1 2 3 weapons,\n"
            "4 instant kill, K special weapon, P E T M G readouts (score, lives,\n"
            "magazines, kills, bullets), Esc pause menu, F1 then Delete code entry.\n"
            "Menus: Up/Down move, Enter chooses.\n"
            "\n"
-           "109 arguments skip the start jingle. Settings (device, hrtf, latency, the\n"
-           "three volumes) are read from ~/.config/vaksotet/config; see vaksotet(6).\n";
+           "109 arguments skip the start jingle. Settings (device, hrtf, latency, lang,\n"
+           "the three volumes) are read from ~/.config/vaksotet/config; see vaksotet(6).\n";
 }
 
 std::string versionText() { return std::string("vaksotet ") + VAKSOTET_VERSION + "\n"; }

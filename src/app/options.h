@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/sound/sound_settings.h"
+#include "speech/language.h"
 
 namespace app {
 
@@ -22,6 +23,7 @@ struct Options {
     std::optional<std::string> render;    // --render OUT.wav (implies --fast)
     bool help = false;                    // --help
     bool version = false;                 // --version
+    speech::Language language = speech::Language::hu;  // --lang=hu|en
     int gameArgc = 1;                     // the program's name and the operands left
 };
 

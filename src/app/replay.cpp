@@ -17,9 +17,11 @@ namespace {
 constexpr int kEsc = 27;
 
 // The game on the journal (or on a decorator of it), to its end or to the replay's stop.
+// The game speaks the language the trace names, so it asks for the same recordings.
 void replayGame(platform::JournalPlatform& journal, platform::Platform& played) {
+    const speech::Language language = speech::languageFromText(journal.language()).value_or(speech::Language::hu);
     try {
-        game::Game(played).run(journal.argumentCount());
+        game::Game(played, language).run(journal.argumentCount());
     } catch (const platform::ReplayStopped&) {
         // The journal holds the outcome; the game has released what it held.
     }
@@ -109,6 +111,7 @@ int runReplay(const Options& options) {
     // game's sounds and texts; the terminal only listens for Esc.
     platform::SoundSettings sound = options.sound;
     sound.preloadFolders = {"hangok/menu", "hangok"};  // as when it was played: no first play waits
+    if (trace.language == "en") sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
     platform::SystemPlatform machine(sound);
     bool inputOpen = true;
     platform::JournalPlatform::Pace pace;

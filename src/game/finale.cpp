@@ -67,9 +67,14 @@ void Game::ending(bool good) {
         if (platform_.kbhit()) s_.temp = platform_.getch();
     }
     // One whole line, so a screen reader reads the sentence as one.
-    platform_.write(std::string(good ? "Gratulalok! A jateknak vege! " : "Sajnalom, a jateknak vege! ") +
-                    std::to_string(s_.pont) + " pontod lett. " + std::to_string(s_.elet) +
-                    " eleted maradt. " + std::to_string(s_.megoltszorny) + " szornyet oltel meg!\n");
+    if (language_ == speech::Language::en)
+        platform_.write(std::string(good ? "Congratulations! The game is over! " : "Sorry, the game is over! ") +
+                        "You scored " + std::to_string(s_.pont) + " points. You have " + std::to_string(s_.elet) +
+                        " lives left. You killed " + std::to_string(s_.megoltszorny) + " monsters!\n");
+    else
+        platform_.write(std::string(good ? "Gratulalok! A jateknak vege! " : "Sajnalom, a jateknak vege! ") +
+                        std::to_string(s_.pont) + " pontod lett. " + std::to_string(s_.elet) +
+                        " eleted maradt. " + std::to_string(s_.megoltszorny) + " szornyet oltel meg!\n");
 }
 
 // Each number is heard to its end before its caption, so they never overlap.
@@ -88,7 +93,7 @@ void Game::finalReadout() {
 
 void Game::announceResult(int value, const char* caption) {
     try {
-        speech::szbesz(value);
+        speech::szbesz(value, language_);
         platform_.playSound("szamok.wav", platform::Wait::untilEnd);
     } catch (const char*) {
     } catch (const std::exception&) {

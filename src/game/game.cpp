@@ -5,6 +5,7 @@
 #include "game/helpers.h"
 #include "game/keys.h"
 #include "game/rules.h"
+#include "speech/language_platform.h"
 #include "speech/numbers.h"
 
 namespace game {
@@ -25,7 +26,11 @@ constexpr const char* kMainMenuNames[kMainMenuItems + 1] = {
 
 }  // namespace
 
-Game::Game(platform::Platform& platform) : platform_(platform) {}
+Game::Game(platform::Platform& platform, speech::Language language)
+    : language_(language),
+      english_(language == speech::Language::en ? std::make_unique<speech::LanguagePlatform>(platform, language)
+                                                 : nullptr),
+      platform_(english_ ? *english_ : platform) {}
 
 Game::~Game() { releaseSound(); }
 
@@ -186,7 +191,10 @@ void Game::setNewGameValues() {
     } while (s_.kfegyver <= 10);
 }
 
-void Game::soundFailure() { platform_.write("Nem sikerült inicializalni a hangot\n"); }
+void Game::soundFailure() {
+    platform_.write(language_ == speech::Language::en ? "Could not initialise the sound\n"
+                                                      : "Nem sikerült inicializalni a hangot\n");
+}
 
 // Every way out releases what is left; the order follows the pause menu's exit.
 void Game::releaseSound() {

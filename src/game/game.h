@@ -6,6 +6,7 @@
 
 #include "game/state.h"
 #include "platform/platform.h"
+#include "speech/language.h"
 
 namespace game {
 
@@ -15,7 +16,9 @@ inline constexpr int kRestartMarker = 110;
 
 class Game {
 public:
-    explicit Game(platform::Platform& platform);
+    // In English, the game's texts are English and its spoken recordings and
+    // numbers the English twins (speech::LanguagePlatform maps the files).
+    explicit Game(platform::Platform& platform, speech::Language language = speech::Language::hu);
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -67,7 +70,9 @@ private:
     void finalReadout();
     void announceResult(int value, const char* caption);
 
-    platform::Platform& platform_;
+    speech::Language language_;
+    std::unique_ptr<platform::Platform> english_;  // the decorator, in English only
+    platform::Platform& platform_;                 // what the game calls: the platform, or english_
     GameState s_;
     std::unique_ptr<platform::SoundEngine> zenemotor_;    // jingle, menus, music, weapon switch
     std::unique_ptr<platform::SoundEngine> effektmotor_;  // game effects

@@ -78,7 +78,7 @@ void Game::readKey() {
 
 // F1 waits for a second key, whose scan code is taken untranslated.
 void Game::helpKey() {
-    platform_.write("Sugo\n");
+    platform_.write(language_ == speech::Language::en ? "Help\n" : "Sugo\n");
     s_.billi = platform_.getch();
     if (key::isPrefix(s_.billi)) {
         s_.billi = platform_.getch();
@@ -157,7 +157,7 @@ void Game::reload() {
 // not spoken (the player would hear an older one) but still printed.
 void Game::readout(int value) {
     try {
-        speech::szbesz(value);
+        speech::szbesz(value, language_);
         platform_.playSound("szamok.wav", platform::Wait::no);
     } catch (const char*) {
     } catch (const std::exception&) {

@@ -162,6 +162,8 @@ void TracePlatform::recordSoundBack() { log("sound-back"); }
 
 void TracePlatform::recordArgumentCount(int argc) { log("argc " + std::to_string(argc)); }
 
+void TracePlatform::recordLanguage(std::string_view name) { log("lang " + std::string(name)); }
+
 void TracePlatform::writeLine(std::string_view text) {
     std::lock_guard lock(mutex_);
     out_ << now_() << ' ' << text << '\n';

@@ -41,6 +41,9 @@ public:
 
     // "argc <n>": the argument count the game is started with, before its first call.
     void recordArgumentCount(int argc);
+    // "lang <name>": the language the game plays in, right after the argument
+    // count; written for a language other than the default (Hungarian) only.
+    void recordLanguage(std::string_view name);
     // "end": the game is over and every engine released. Written once.
     void recordEnd();
     // "sound-lost", "sound-back": the sound device went, and came back. The

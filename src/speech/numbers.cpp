@@ -53,7 +53,49 @@ std::vector<std::string> clipsFor(const std::string& text) {
     }
 }
 
+// English: a group below a thousand, "two hundred forty-five" (no "and").
+void appendEnglishGroup(int group, std::vector<std::string>& clips) {
+    if (group >= 100) {
+        clips.push_back(std::to_string(group / 100) + ".wav");
+        clips.push_back("100.wav");
+    }
+    const int rest = group % 100;
+    if (rest == 0) return;
+    if (rest < 20) {
+        clips.push_back(std::to_string(rest) + ".wav");
+        return;
+    }
+    clips.push_back(std::to_string(rest / 10 * 10) + ".wav");
+    if (rest % 10 != 0) clips.push_back(std::to_string(rest % 10) + ".wav");
+}
+
+// English has a spoken form for every int: "minus" before a negative one,
+// then the billions, millions, thousands and the rest, each after its count.
+std::vector<std::string> englishClipsFor(int value) {
+    std::vector<std::string> clips;
+    long long rest = value;
+    if (rest < 0) {
+        clips.push_back("minus.wav");
+        rest = -rest;
+    }
+    if (rest == 0) return {"0.wav"};
+    static constexpr std::pair<long long, const char*> kScales[] = {
+        {1000000000, "1000000000.wav"}, {1000000, "1000000.wav"}, {1000, "1000.wav"}};
+    for (const auto& [scale, clip] : kScales) {
+        if (rest < scale) continue;
+        appendEnglishGroup(static_cast<int>(rest / scale), clips);
+        clips.push_back(clip);
+        rest %= scale;
+    }
+    appendEnglishGroup(static_cast<int>(rest), clips);
+    return clips;
+}
+
 }  // namespace
+
+std::vector<std::string> numberClips(int value, Language language) {
+    return language == Language::en ? englishClipsFor(value) : clipsFor(its(value));
+}
 
 std::string its(int value) {
     std::ostringstream text;
@@ -63,15 +105,16 @@ std::string its(int value) {
 
 constexpr const char* kSpokenFile = "szamok.wav";
 
-int szbesz(int value) {
-    const std::vector<std::string> clips = clipsFor(its(value));
+int szbesz(int value, Language language) {
+    const std::vector<std::string> clips = numberClips(value, language);
     if (clips.empty()) return 0;
 
     // Left to right: ((a + b) + c) + d, so the clips sound in list order.
     // Moving the left operand lets each join grow its samples in place.
-    CWave spoken("hangok/szamok/" + clips.front());
+    const std::string folder = numberClipsFolder(language);
+    CWave spoken(folder + clips.front());
     for (std::size_t i = 1; i < clips.size(); ++i)
-        spoken = std::move(spoken) + CWave("hangok/szamok/" + clips[i]);
+        spoken = std::move(spoken) + CWave(folder + clips[i]);
 
     spoken.setFileName(kSpokenFile);
     spoken.saveToFile();

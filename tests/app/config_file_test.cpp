@@ -53,10 +53,10 @@ TEST(ConfigFileTest, ABadLineWarnsOnceWithFileAndLineAndTheRestStillCounts) {
     } cases[] = {
         {"hrtf = sideways", "invalid value 'sideways' for hrtf (allowed: on, off, auto)"},
         {"latency = huge", "invalid value 'huge' for latency (allowed: low, normal)"},
-        {"volume = 11", "unknown setting 'volume' (known: device, hrtf, latency, music-volume, "
+        {"volume = 11", "unknown setting 'volume' (known: device, hrtf, latency, lang, music-volume, "
                         "speech-volume, effects-volume)"},
         {"hrtf off", "expected 'name = value', got 'hrtf off'"},
-        {"replay = game.trace", "unknown setting 'replay' (known: device, hrtf, latency, music-volume, "
+        {"replay = game.trace", "unknown setting 'replay' (known: device, hrtf, latency, lang, music-volume, "
                                 "speech-volume, effects-volume)"},
         {"device =", "no device named after 'device ='"},
         {"music-volume = 7", "invalid value '7' for music-volume (allowed: -40 to 6, in dB)"},
@@ -75,6 +75,17 @@ TEST(ConfigFileTest, ABadLineWarnsOnceWithFileAndLineAndTheRestStillCounts) {
         EXPECT_EQ(read.options.sound.levels.speechDb, 0.0) << c.line;
         EXPECT_EQ(read.options.sound.levels.effectsDb, 0.0) << c.line;
     }
+}
+
+TEST(ConfigFileTest, LangSetsTheLanguageAndABadValueIsLeftOutWithAWarning) {
+    EXPECT_EQ(readConfig("").options.language, speech::Language::hu);
+    const auto english = readConfig("lang = en\n");
+    EXPECT_EQ(english.warnings, "");
+    EXPECT_EQ(english.options.language, speech::Language::en);
+    const auto bad = readConfig("lang = en\nlang = english\n");
+    EXPECT_EQ(bad.warnings, "vaksotet: /h/.config/vaksotet/config:2: invalid value 'english' for lang "
+                            "(allowed: hu, en); line ignored\n");
+    EXPECT_EQ(bad.options.language, speech::Language::en) << "the good line still counts";
 }
 
 TEST(ConfigFileTest, NoFileGivesTheDefaultsWithoutAWord) {

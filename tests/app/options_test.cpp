@@ -146,4 +146,21 @@ TEST(OptionsTest, HelpNamesEveryOptionAndFitsOneScreen) {
     EXPECT_EQ(app::versionText().rfind("vaksotet ", 0), 0u);
 }
 
+// Hungarian unless the command line or the file says otherwise; the command line wins.
+TEST(OptionsTest, LangChoosesTheLanguageAndABadValueIsOneLine) {
+    EXPECT_EQ(parse({}).options.language, speech::Language::hu);
+    EXPECT_EQ(parse({"--lang=en"}).options.language, speech::Language::en);
+    EXPECT_EQ(parse({"--lang", "hu", "1"}).options.gameArgc, 2);
+    app::Options fromFile;
+    fromFile.language = speech::Language::en;
+    EXPECT_EQ(parse({}, fromFile).options.language, speech::Language::en);
+    EXPECT_EQ(parse({"--lang=hu"}, fromFile).options.language, speech::Language::hu);
+    for (const char* bad : {"--lang=EN", "--lang=de", "--lang="}) {
+        const auto parsed = parse({bad});
+        ASSERT_TRUE(parsed.error) << bad;
+        EXPECT_EQ(*parsed.error, "invalid value '" + std::string(bad).substr(7) + "' for --lang (allowed: hu, en)");
+    }
+    EXPECT_NE(app::usageText().find("--lang=hu|en"), std::string::npos);
+}
+
 }  // namespace

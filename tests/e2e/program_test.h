@@ -60,12 +60,15 @@ protected:
     }
 
     // From the main menu's first item: Enter starts a game, and Enter during the
-    // intro cuts it; the game then waits for its first key.
-    static ::testing::AssertionResult enterGame(ProgramRun& run) {
-        if (auto result = shows(run, "play2D zenemotor hangok/menu/ujjatek.wav"); !result) return result;
+    // intro cuts it; the game then waits for its first key. `spoken` is the
+    // folder of the spoken recordings ("hangok/en/" in English).
+    static ::testing::AssertionResult enterGame(ProgramRun& run, const std::string& spoken = "hangok/") {
+        if (auto result = shows(run, "play2D zenemotor " + spoken + "menu/ujjatek.wav"); !result) return result;
         run.type(keys::enter);
-        for (std::string_view step : {"key 13", "stopAllSounds zenemotor", "create effektmotor", "create szornymotor",
-                                      "create intromotor", "play2D intromotor hangok/zene/intro.mp3"}) {
+        const std::string intro = "play2D intromotor " + spoken + "zene/intro.mp3";
+        for (std::string_view step : {std::string_view("key 13"), std::string_view("stopAllSounds zenemotor"),
+                                      std::string_view("create effektmotor"), std::string_view("create szornymotor"),
+                                      std::string_view("create intromotor"), std::string_view(intro)}) {
             if (auto result = shows(run, step); !result) return result;
         }
         run.type(keys::enter);

@@ -26,10 +26,20 @@ public:
         Millis beforeEachShot{0};        // a pause before each shot, so that each is heard alone
         bool startsWithADown = false;    // one Down, which does nothing, before the first step
         bool thenLosesEveryLife = false; // after the kills, lets every monster's time run out
+        std::string spoken = "hangok/";  // where the spoken recordings are: "hangok/en/" for an English game
     };
 
     // Starts where the run's trace reader stands: the game's music has begun.
-    TerminalPlayer(ProgramRun& run, Plan plan) : run_(run), plan_(plan), cursor_(run.trace().cursor()) {}
+    TerminalPlayer(ProgramRun& run, Plan plan)
+        : run_(run),
+          plan_(plan),
+          cursor_(run.trace().cursor()),
+          weaponCalls_("play2D szornymotor " + plan.spoken + "kfegyvervesz.wav"),
+          weaponTaken_("play2D effektmotor " + plan.spoken + "kfegyvermegvan.wav"),
+          crystalStands_("play2D effektmotor " + plan.spoken + "kristalyuzenet.wav"),
+          mainMenu_("play2D zenemotor " + plan.spoken + "menu/ujjatek.wav"),
+          goodEnding_("play2D szornymotor " + plan.spoken + "zene/outro_joveg.mp3"),
+          badEnding_("play2D szornymotor " + plan.spoken + "zene/outro_rosszveg.mp3") {}
 
     // Until the plan's kills, then at the start of the next step. With the
     // whole game's 121, on through the crystal and the ending to the main
@@ -64,19 +74,17 @@ private:
     // Up, then whatever the step brings: nothing, a monster, the special
     // weapon's call, or (after the last monster) the crystal.
     bool takeAStep(Meeting meeting) {
-        auto met = press(keys::upCsi, "key 72", {"srand ", "play3D szornymotor hangok/szorny.wav",
-                                                 "play2D szornymotor hangok/kfegyvervesz.wav"});
+        auto met = press(keys::upCsi, "key 72", {"srand ", "play3D szornymotor hangok/szorny.wav", weaponCalls_});
         if (!met) return false;
         if (met->text.starts_with("play3D")) {
             if (!(meeting == Meeting::fight ? fight(*met) : standStill())) return false;
             if (gameOver_) return true;
-            met = awaitAny({"srand ", "play2D szornymotor hangok/kfegyvervesz.wav",
-                            "play2D effektmotor hangok/kristalyuzenet.wav"});
+            met = awaitAny({"srand ", weaponCalls_, crystalStands_});
             if (!met) return false;
         }
-        if (met->text.starts_with("play2D szornymotor hangok/kfegyvervesz.wav")) {
-            if (!press("k", "key 107", {"play2D effektmotor hangok/kfegyvermegvan.wav"})) return false;
-            met = awaitAny({"srand ", "play2D effektmotor hangok/kristalyuzenet.wav"});
+        if (met->text.starts_with(weaponCalls_)) {
+            if (!press("k", "key 107", {weaponTaken_})) return false;
+            met = awaitAny({"srand ", crystalStands_});
         }
         return met.has_value();
     }
@@ -123,8 +131,7 @@ private:
     // Until the monster's time runs out and a life with it. The last life ends
     // the game: its bad ending begins.
     bool standStill() {
-        const auto lost = awaitAny({"play2D effektmotor hangok/halal.wav",
-                                    "play2D szornymotor hangok/zene/outro_rosszveg.mp3"}, kWholeGameTime);
+        const auto lost = awaitAny({"play2D effektmotor hangok/halal.wav", badEnding_}, kWholeGameTime);
         gameOver_ = lost && lost->text.find("outro") != std::string::npos;
         return lost.has_value();
     }
@@ -140,13 +147,13 @@ private:
             if (!heard) return false;
             if (heard->text.find("uresloves") != std::string::npos) return lost("the crystal met an empty gun");
         }
-        return awaitAny({"play2D szornymotor hangok/zene/outro_joveg.mp3"}).has_value();
+        return awaitAny({goodEnding_}).has_value();
     }
 
     // The ending's result on the screen, then the way back to the main menu.
     bool hearTheEnd() {
         result_ = awaitAny({"out "}, kWholeGameTime);
-        return result_ && awaitAny({"play2D zenemotor hangok/menu/ujjatek.wav"}, kWholeGameTime);
+        return result_ && awaitAny({mainMenu_}, kWholeGameTime);
     }
 
     // Types `bytes`, waits until the game has read them (`read`, the last code
@@ -217,6 +224,8 @@ private:
     bool gameOver_ = false;
     std::optional<TraceLine> result_;
     std::string why_;
+    // The trace's lines of the spoken recordings the player listens for.
+    const std::string weaponCalls_, weaponTaken_, crystalStands_, mainMenu_, goodEnding_, badEnding_;
 };
 
 }  // namespace e2e

@@ -41,6 +41,25 @@ TEST_F(InstalledGameTest, EverythingLandsInItsStandardPlace) {
         EXPECT_FALSE(fs::exists(prefix() / path)) << path;
 }
 
+// English is installed whole beside the Hungarian, and an installed game speaks it.
+TEST_F(InstalledGameTest, EveryEnglishTwinIsInstalledAndAnEnglishGameSpeaksThem) {
+    const std::vector<std::string> english = englishRecordings();
+    ASSERT_FALSE(english.empty()) << "run tools/make-sounds from the repository root";
+    for (const std::string& file : english) {
+        EXPECT_TRUE(fs::is_regular_file(recordings() / file)) << file;
+        if (fs::is_regular_file(recordings() / file))
+            EXPECT_EQ(fs::file_size(recordings() / file), fs::file_size("hangok/" + file)) << file;
+    }
+    std::vector<std::string> arguments = skipJingle();
+    arguments.insert(arguments.begin(), "--lang=en");
+    const Outcome game = player.play(arguments, kEnterEnterP, {"VAKSOTET_TRACE=game.trace"});
+    ASSERT_EQ(game.status, 0) << game.report();
+    EXPECT_EQ(game.out, "0\n");
+    const std::string trace = contents(player.start() / "game.trace");
+    EXPECT_NE(trace.find("play2D zenemotor hangok/en/menu/ujjatek.wav"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("play2D intromotor hangok/en/zene/intro.mp3"), std::string::npos) << trace;
+}
+
 TEST_F(InstalledGameTest, HelpAndVersionExitZeroAndABadCommandLineTwo) {
     const struct {
         std::vector<std::string> arguments;

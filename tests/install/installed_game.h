@@ -65,6 +65,16 @@ inline std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
+// Every English twin the clone's hangok/en/ holds (the tests run from the
+// repository root), by its path under hangok/: "en/menu/sugo.wav".
+inline std::vector<std::string> englishRecordings() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator("hangok/en"))
+        if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative("hangok").string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // A piped game spoke the score from `recordings` and wrote it into the per-user folder only.
 inline void expectScoreSpokenInThePerUserFolder(const Player& player, const fs::path& recordings) {
     const Outcome game = player.play(skipJingle(), kEnterEnterP, {"VAKSOTET_TRACE=game.trace"});

@@ -52,6 +52,8 @@ void expectTheGamesFilesInTheirDebianPlaces(const Packages& packages, const fs::
         EXPECT_TRUE(holds(data, path + "\n")) << path;
     }
     EXPECT_GT(files, 0) << "no recordings in " << recordings;
+    for (const std::string& file : englishRecordings())
+        EXPECT_TRUE(holds(data, "./usr/share/games/vaksotet/hangok/" + file + "\n")) << file;
     EXPECT_FALSE(holds(data, "./usr/games/")) << data;
 }
 

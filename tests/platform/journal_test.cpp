@@ -55,6 +55,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"WordWithABrokenEscape", kStart + "5 word a\\\n", "line 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The language line follows the argument count; without it the game was Hungarian.
+TEST(JournalFile, TheLanguageLineAfterTheArgumentCountNamesTheGamesLanguage) {
+    const Journal hungarian = std::get<Journal>(parseJournal(kStart + "3 create zenemotor\n"));
+    EXPECT_EQ(hungarian.language, "hu");
+    const Journal english = std::get<Journal>(parseJournal(kStart + "0 lang en\n3 create zenemotor\n"));
+    EXPECT_EQ(english.language, "en");
+    ASSERT_EQ(english.lines.size(), 1u) << "the language is no line the game answers";
+    EXPECT_EQ(english.lines[0].entry, "create zenemotor");
+    EXPECT_EQ(english.lines[0].number, 4);
+    const std::string refused = refusalOf(parseJournal(kStart + "0 lang de\n"));
+    EXPECT_NE(refused.find("line 3"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("\"de\""), std::string::npos) << refused;
+    // A second language line, or one after the game's first call, is the game's to answer: a difference.
+    const Journal late = std::get<Journal>(parseJournal(kStart + "3 create zenemotor\n4 lang en\n"));
+    EXPECT_EQ(late.language, "hu");
+    EXPECT_EQ(late.lines.size(), 2u);
+}
+
 TEST(JournalFile, AFileCutInsideALineReplaysUpToTheLineBefore) {
     const JournalRead read = parseJournal(kStart + "3 create zenemotor\n4 play2D zen");
     const Journal& journal = std::get<Journal>(read);

@@ -213,6 +213,12 @@ TEST_F(TraceTest, PollsThatFindNothingAreCountedIntoTheLineOfTheOneThatFinds) {
               "0 drop szornymotor\n");
 }
 
+TEST_F(TraceTest, TheLanguageIsItsOwnLineAfterTheArgumentCount) {
+    trace.recordArgumentCount(1);
+    trace.recordLanguage("en");
+    EXPECT_EQ(out.str(), "0 vaksotet-trace 1\n0 argc 1\n0 lang en\n");
+}
+
 TEST(TraceEnd, TheLastLineSaysTheRunIsOver) {
     FakePlatform inner;
     std::ostringstream out;

@@ -18,7 +18,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <set>
+#include <sstream>
 #include <vector>
+
+#include "speech/language.h"
+#include "speech/numbers.h"
 
 namespace {
 
@@ -289,8 +294,9 @@ INSTANTIATE_TEST_SUITE_P(Recordings, Inventory, testing::ValuesIn(kInventory),
 
 // The speaker test names the left speaker on the left only, then the right
 // one on the right only (the recipe says them at 0.2 s and 2 s).
-TEST(SpeakerTest, LeftSpeechThenRightSpeech) {
-  const std::optional<Audio> audio = decode("hangok/hangszoroteszt.mp3");
+void expectLeftSpeechThenRightSpeech(const char* path) {
+  SCOPED_TRACE(path);
+  const std::optional<Audio> audio = decode(path);
   ASSERT_TRUE(audio);
   ASSERT_EQ(audio->channels, 2);
   const auto energy = [&](double from, double to, int channel) {
@@ -303,6 +309,107 @@ TEST(SpeakerTest, LeftSpeechThenRightSpeech) {
   };
   EXPECT_GT(energy(0.0, 1.7, 0), 100 * energy(0.0, 1.7, 1)) << "the left speech leaks right";
   EXPECT_GT(energy(1.9, 3.6, 1), 100 * energy(1.9, 3.6, 0)) << "the right speech leaks left";
+}
+
+TEST(SpeakerTest, LeftSpeechThenRightSpeech) { expectLeftSpeechThenRightSpeech("hangok/hangszoroteszt.mp3"); }
+
+TEST(SpeakerTest, EnglishTwinToo) { expectLeftSpeechThenRightSpeech("hangok/en/hangszoroteszt.mp3"); }
+
+// ------------------------------------------------------------- English ---
+
+// The recordings tools/make-sounds renders with words in them, read from its
+// sources: every plain file of sounds/speech.txt but the number clips, and
+// every recipe with a "say" line.
+std::set<std::string> spokenBySources() {
+  std::set<std::string> spoken;
+  std::ifstream speech("sounds/speech.txt");
+  for (std::string line; std::getline(speech, line);) {
+    std::istringstream words(line);
+    std::string path;
+    if (!(words >> path) || path.starts_with("#") || path.starts_with("szamok/")) continue;
+    spoken.insert("hangok/" + path);
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("sounds/recipes")) {
+    std::ifstream recipe(entry.path());
+    for (std::string line; std::getline(recipe, line);) {
+      if (line.find_first_not_of(" \t") != std::string::npos &&
+          line.substr(line.find_first_not_of(" \t")).starts_with("say ")) {
+        const std::string file = entry.path().lexically_relative("sounds/recipes").string();
+        spoken.insert("hangok/" + file.substr(0, file.size() - std::string(".recipe").size()));
+        break;
+      }
+    }
+  }
+  return spoken;
+}
+
+// The game's list of what has an English twin is exactly what speaks: no
+// spoken recording is left Hungarian, and no music or effect is copied.
+TEST(EnglishTwins, TheGamesSpokenListIsWhatTheSourcesSpeak) {
+  const std::set<std::string> bySources = spokenBySources();
+  ASSERT_FALSE(bySources.empty()) << "run from the repository root";
+  const auto list = speech::spokenRecordings();
+  EXPECT_EQ(std::set<std::string>(list.begin(), list.end()), bySources);
+  for (const Recording& r : kInventory) {
+    const bool spoken = bySources.count(r.path) != 0;
+    const std::string played = speech::recordingIn(speech::Language::en, r.path);
+    EXPECT_EQ(played != r.path, spoken) << r.path;
+    // The number clips are no twins: English has its own words (tested below).
+    if (std::string_view(r.path).starts_with("hangok/szamok/")) continue;
+    EXPECT_FALSE(std::filesystem::exists("hangok/en/" + std::string(r.path).substr(7)) && !spoken)
+        << r.path << ": music and effects are shared, not copied";
+  }
+}
+
+// Every recording the game plays, as it is played in English: each spoken one
+// is its twin, which must keep the Hungarian one's shape, its length within
+// the game's waits included.
+std::vector<Recording> englishInventory() {
+  std::vector<Recording> twins;
+  static std::vector<std::string> paths;  // the twins' names outlive the list
+  paths.reserve(std::size(kInventory));
+  for (const Recording& r : kInventory) {
+    const std::string played = speech::recordingIn(speech::Language::en, r.path);
+    if (played == r.path) continue;
+    paths.push_back(played);
+    Recording twin = r;
+    twin.path = paths.back().c_str();
+    twins.push_back(twin);
+  }
+  return twins;
+}
+
+INSTANTIATE_TEST_SUITE_P(English, Inventory, testing::ValuesIn(englishInventory()),
+                         [](const testing::TestParamInfo<Recording>& info) {
+                           std::string name = info.param.path;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// Every English number clip that any value's spoken form names: the values a
+// readout can show, each scale, both ends of the int range.
+TEST(EnglishTwins, EveryNumberClipTheGameCanNameIsThereJoinable) {
+  std::set<std::string> clips;
+  for (int value = -1100; value <= 1100; ++value)
+    for (const std::string& clip : speech::numberClips(value, speech::Language::en)) clips.insert(clip);
+  for (int value : {1000000, 1000000000, 2147483647, -2147483647 - 1})
+    for (const std::string& clip : speech::numberClips(value, speech::Language::en)) clips.insert(clip);
+  const std::string folder = speech::numberClipsFolder(speech::Language::en);
+  for (const std::string& clip : clips) {
+    SCOPED_TRACE(folder + clip);
+    const std::optional<Audio> audio = decode(folder + clip);
+    ASSERT_TRUE(audio) << "missing or damaged: run tools/make-sounds";
+    expectCanonicalLayout(bytesOf(folder + clip), kClipRate, 1);
+    EXPECT_GE(audio->seconds(), 0.1);
+    EXPECT_LE(audio->seconds(), 1.0);
+    EXPECT_LE(peakOf(*audio), kMaxPeak);
+    const auto [lead, trail] = silentEdges(*audio);
+    EXPECT_LE(lead, kMaxClipEdgeSeconds) << "silence before the word";
+    EXPECT_LE(trail, kMaxClipEdgeSeconds) << "silence after the word";
+  }
+  EXPECT_GE(clips.size(), 32u) << "zero to nineteen, the tens, the scales and minus";
 }
 
 }  // namespace

@@ -147,4 +147,100 @@ TEST_F(SzbeszTest, DamagedClipLeavesNamingTheClip) {
     EXPECT_FALSE(fs::exists(output()));
 }
 
+// English: the clips in hangok/en/szamok/, a clip's samples again its name.
+// Every int has a spoken form; hundreds go without "and".
+class EnglishSzbeszTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        fs::create_directories(folder_.path() / "hangok/en/szamok");
+        for (const std::string& clip : kEnglishClips) {
+            writeFile(folder_.path() / "hangok/en/szamok" / clip, pcmClip(bytesOf(clip.substr(0, clip.size() - 4) + " ")));
+        }
+        fs::current_path(folder_.path());
+    }
+    void TearDown() override { fs::current_path(previous_); }
+
+    // The clips joined into "szamok.wav", each as its name and a space.
+    static std::string spokenWords() {
+        const CWave spoken("szamok.wav");
+        auto samples = spoken.getSampleData();
+        return std::string(samples.begin(), samples.end());
+    }
+
+    inline static const std::vector<std::string> kEnglishClips = [] {
+        std::vector<std::string> clips;
+        for (int n = 0; n <= 19; ++n) clips.push_back(std::to_string(n) + ".wav");
+        for (int n = 20; n <= 90; n += 10) clips.push_back(std::to_string(n) + ".wav");
+        for (const char* clip : {"100.wav", "1000.wav", "1000000.wav", "1000000000.wav", "minus.wav", "ures.wav"})
+            clips.push_back(clip);
+        return clips;
+    }();
+
+private:
+    TempFolder folder_;
+    fs::path previous_;
+};
+
+TEST_F(EnglishSzbeszTest, WritesTheClipsOfTheValueInOrder) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "0 "},
+        {7, "7 "},
+        {10, "10 "},
+        {11, "11 "},
+        {19, "19 "},
+        {20, "20 "},
+        {21, "20 1 "},
+        {47, "40 7 "},
+        {99, "90 9 "},
+        {100, "1 100 "},
+        {101, "1 100 1 "},
+        {115, "1 100 15 "},
+        {121, "1 100 20 1 "},
+        {200, "2 100 "},
+        {305, "3 100 5 "},
+        {624, "6 100 20 4 "},
+        {999, "9 100 90 9 "},
+        {1000, "1 1000 "},
+        {1001, "1 1000 1 "},
+        {5000, "5 1000 "},
+        {12345, "12 1000 3 100 40 5 "},
+        {100000, "1 100 1000 "},
+        {1000000, "1 1000000 "},
+        {2000001, "2 1000000 1 "},
+        {-1, "minus 1 "},
+        {-121, "minus 1 100 20 1 "},
+        {INT_MAX, "2 1000000000 1 100 40 7 1000000 4 100 80 3 1000 6 100 40 7 "},
+        {INT_MIN, "minus 2 1000000000 1 100 40 7 1000000 4 100 80 3 1000 6 100 40 8 "},
+    };
+    for (const auto& [value, words] : cases) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(speech::szbesz(value, speech::Language::en), 0);
+        EXPECT_EQ(spokenWords(), words);
+    }
+}
+
+TEST_F(EnglishSzbeszTest, JoinedFileIsAWholePcmClipOfTheEnglishClipsOnly) {
+    // Hungarian clips of the same names beside them are never taken.
+    fs::create_directories("hangok/szamok");
+    writeFile("hangok/szamok/20.wav", pcmClip(bytesOf("husz")));
+    speech::szbesz(21, speech::Language::en);
+    EXPECT_EQ(readFile("szamok.wav"), pcmClip(bytesOf("20 1 ")));
+}
+
+TEST_F(EnglishSzbeszTest, MissingClipLeavesAndTheEarlierNumberStays) {
+    speech::szbesz(5, speech::Language::en);
+    fs::remove("hangok/en/szamok/minus.wav");
+    EXPECT_THROW(speech::szbesz(-5, speech::Language::en), const char*);
+    EXPECT_EQ(spokenWords(), "5 ");
+}
+
+TEST(NumberClipsTest, HungarianIsTheDefaultAndKeepsItsClips) {
+    EXPECT_EQ(speech::numberClips(121, speech::Language::hu),
+              (std::vector<std::string>{"ures.wav", "100.wav", "huszon.wav", "1.wav"}));
+    EXPECT_TRUE(speech::numberClips(-5, speech::Language::hu).empty());
+    EXPECT_EQ(speech::numberClipsFolder(speech::Language::hu), "hangok/szamok/");
+    EXPECT_EQ(speech::numberClipsFolder(speech::Language::en), "hangok/en/szamok/");
+}
+
 }  // namespace

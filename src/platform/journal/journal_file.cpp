@@ -79,6 +79,7 @@ JournalRead parseJournal(std::string_view text) {
     if (text.empty()) return JournalRefusal{"an empty file, not a trace"};
     Journal journal;
     int lineNumber = 0;
+    bool sawLanguage = false;
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const bool whole = newline != std::string_view::npos;
@@ -108,6 +109,16 @@ JournalRead parseJournal(std::string_view text) {
             if (!argc) return JournalRefusal{lineRefusal(lineNumber, "should give the argument count (\"argc <n>\")")};
             journal.argc = static_cast<int>(*argc);
             journal.started = true;
+            journal.lastLine = lineNumber;
+            continue;
+        }
+        if (journal.lines.empty() && !sawLanguage && parsed->entry.starts_with("lang ")) {
+            const std::string_view name = std::string_view(parsed->entry).substr(5);
+            if (name != "hu" && name != "en")
+                return JournalRefusal{lineRefusal(lineNumber, "names a language this program does not speak: \"" +
+                                                              std::string(name.substr(0, 20)) + "\"")};
+            journal.language = std::string(name);
+            sawLanguage = true;
             journal.lastLine = lineNumber;
             continue;
         }

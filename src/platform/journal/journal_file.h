@@ -21,6 +21,7 @@ struct JournalLine {
 struct Journal {
     bool started = false;            // the argument count was read: the game can start
     int argc = 1;
+    std::string language = "hu";     // the "lang" line after the argument count, if any
     std::vector<JournalLine> lines;  // after the header and the argument count
     bool complete = false;           // the run's "end" line was reached
     long long endMs = 0;             // when the run ended, if complete
@@ -39,7 +40,7 @@ using JournalRead = std::variant<Journal, JournalRefusal>;
 inline constexpr std::size_t kMaxJournalBytes = 256u << 20;
 
 // Reads a trace's text: the header first ("<ms> vaksotet-trace 1"), the
-// argument count, then every line "<ms> <entry>" up to the run's "end" (a file
+// argument count, the language if a "lang hu|en" line follows it, then every line "<ms> <entry>" up to the run's "end" (a file
 // appended to by later runs replays its first). The lines the replay answers
 // from (key, kbhit, finished, time, rand, word) must carry well-formed values.
 // A file that ends before the argument count, or inside a line, is a cut trace,

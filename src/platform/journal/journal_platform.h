@@ -46,6 +46,8 @@ public:
     ~JournalPlatform() override;
 
     int argumentCount() const { return journal_.argc; }
+    // "hu", or the language the trace's "lang" line names.
+    const std::string& language() const { return journal_.language; }
     // The game has returned and released its engines: the trace's run must end here.
     void finish();
     const ReplayOutcome& outcome() const { return outcome_; }
