@@ -129,8 +129,14 @@ bool VirtualMachine::kbhit() {
     return keyDue();
 }
 
+void VirtualMachine::listenUntilKeyDue() {
+    while (!keyDue() && listener && listener())
+        now = keys.empty() ? now + listenStepMs : std::min(now + listenStepMs, keys.front().first);
+}
+
 int VirtualMachine::getch() {
     if (!keyDue() && player) player();
+    listenUntilKeyDue();
     if (keys.empty()) throw platform::InputClosed();
     now = std::max(now, keys.front().first);  // a blocking read waits for the key
     const int code = keys.front().second;

@@ -87,8 +87,8 @@ std::unique_ptr<MixRenderer> MixRenderer::open(const std::string& wavPath, Sound
         if (error != nullptr) *error = "OpenAL Soft's loopback device cannot mix";
         return nullptr;
     }
-    SNDFILE* file = openWavForWriting(wavPath, error);
-    if (file == nullptr) {
+    SNDFILE* file = wavPath.empty() ? nullptr : openWavForWriting(wavPath, error);
+    if (file == nullptr && !wavPath.empty()) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
         alcCloseDevice(device);
@@ -107,7 +107,7 @@ MixRenderer::MixRenderer(SNDFILE* file, ALCdevice* device, ALCcontext* context,
       wavePlayer_(std::make_unique<WavePlayer>()) {}
 
 MixRenderer::~MixRenderer() {
-    sf_close(file_);
+    if (file_ != nullptr) sf_close(file_);
     wavePlayer_.reset();
     streamer_.reset();
     cache_.reset();
@@ -129,7 +129,8 @@ void MixRenderer::renderUntil(std::int64_t virtualNanos) {
         const std::int64_t frames = std::min(kChunkFrames, target - renderedFrames_);
         streamer_->serviceAll();
         render(device_, chunk_.data(), static_cast<ALCsizei>(frames));
-        sf_writef_float(file_, chunk_.data(), frames);
+        if (file_ != nullptr) sf_writef_float(file_, chunk_.data(), frames);
+        if (listener_) listener_(chunk_.data(), frames);
         renderedFrames_ += frames;
     }
 }
