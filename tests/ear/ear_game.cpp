@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -11,6 +10,7 @@
 #include "platform/sound/mix_renderer.h"
 #include "render/muting.h"
 #include "support/scratch_folder.h"
+#include "support/players.h"
 #include "support/scripted_platform.h"
 
 namespace ear {
@@ -193,12 +193,28 @@ Account playWith(Senses& player, const Table& table) {
     account.playedMs = machine.now();
     account.ended = !account.result.empty();
     readResult(account);
-    const scripted::TraceLog log = machine.log();
-    if (std::getenv("EAR_DEBUG") != nullptr)
-        for (const auto& line : log.lines())
-            if (line.entry.find("szornyhalal.wav") != std::string::npos || line.entry.find("szornyserul") != std::string::npos ||
-                line.entry.find("loves") != std::string::npos || line.entry.find("play3D") != std::string::npos || line.entry.find("kristaly") != std::string::npos || line.entry.find("kfegyver") != std::string::npos)
-                std::fprintf(stderr, "TRACE %lld %s\n", line.ms, line.entry.c_str());
+    Referee referee;
+    referee.read(machine.fullLog());
+    referee.score(account);
+    return account;
+}
+
+Account playByTrace(const Table& table) {
+    Account account;
+    scripted::ScriptedPlatform machine;
+    machine.setTime(table.seed);
+    scripted::Player player(machine, scripted::PlayerPlan().games({121}));
+    game::Game(machine).run(game::kRestartMarker);
+    const std::string& screen = machine.console();
+    const std::size_t result = screen.rfind("A jateknak vege!");
+    if (result != std::string::npos) {
+        const std::size_t start = screen.rfind('\n', result);
+        account.result = screen.substr(start == std::string::npos ? 0 : start + 1);
+        account.result = account.result.substr(0, account.result.find('\n'));
+    }
+    account.playedMs = machine.now();
+    account.ended = !account.result.empty();
+    readResult(account);
     Referee referee;
     referee.read(machine.fullLog());
     referee.score(account);

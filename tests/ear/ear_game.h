@@ -44,6 +44,11 @@ struct Account {
 // Plays from the main menu until the player is done (or its input ends).
 Account playWith(Senses& player, const Table& table);
 
+// The same game (the same seed) played by the tests' scripted player, which
+// listens through the virtual machine's own record of what is sounding: the
+// figure the ear player is measured against.
+Account playByTrace(const Table& table);
+
 // The account in one line, for a test's message or a report.
 std::string describe(const Account& account);
 

@@ -50,4 +50,43 @@ INSTANTIATE_TEST_SUITE_P(HrtfOffAndOn, WonByEar,
                          ::testing::Values(Game{HrtfMode::off, 1'700'000'000}, Game{HrtfMode::on, 1'700'003'000}),
                          [](const auto& info) { return info.param.hrtf == HrtfMode::on ? "HrtfOn" : "HrtfOff"; });
 
+// It hears and does not guess: with a cue taken away it loses. With the growl
+// silent it cannot tell that a monster has come unless the radar says it is
+// ahead; with the growl in the middle whatever its side, it cannot tell which
+// way to turn.
+struct Fault {
+    const char* name;
+    Table table;
+};
+
+Table growlSilenced() {
+    Table table;
+    table.silenced = [](const std::string& file) { return file == "hangok/szorny.wav"; };
+    return table;
+}
+
+Table growlCentred() {
+    Table table;
+    table.monsterCentred = true;
+    return table;
+}
+
+class LostWithoutACue : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(LostWithoutACue, EveryLifeGoesAndTheCrystalStands) {
+    if (!machineKeepsTheGrid()) GTEST_SKIP() << "the virtual machine's sleep is not on the 64 Hz grid";
+    EarPlayer player(memory());
+    const Account account = playWith(player, GetParam().table);
+    ASSERT_TRUE(account.error.empty()) << account.error;
+    EXPECT_TRUE(account.ended) << describe(account);
+    EXPECT_FALSE(account.goodEnding) << describe(account);
+    EXPECT_EQ(account.livesLost, 3) << describe(account);
+    // Only the monsters met ahead, where the radar sounds at once, can be killed.
+    EXPECT_LT(account.killed, account.met) << describe(account);
+}
+
+INSTANTIATE_TEST_SUITE_P(CueTakenAway, LostWithoutACue,
+                         ::testing::Values(Fault{"GrowlSilent", growlSilenced()}, Fault{"GrowlCentred", growlCentred()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -18,6 +18,7 @@ constexpr double kSideDb = 6;             // the louder ear over the other, beyo
 constexpr double kOneEarDb = 15;          // so far apart that only one ear hears it (plain stereo)
 constexpr double kRadarDb = 12;           // the radar's pitches over their surroundings
 constexpr double kToneDb = 15;            // a tone of the call or the ring over its surroundings
+constexpr int kMostHits = 6;              // more shots than any monster takes
 constexpr double kRadarPeriodMs = 500;    // the radar pings twice a second
 constexpr double kQuietTime = 0.9;        // how slowly the quiet ears follow the music
 
@@ -93,7 +94,7 @@ void EarPlayer::note(const std::string& what) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%9.0f ms ", nowMs());
     diary_.push_back(stamp + what);
-    if (std::getenv("EAR_DEBUG") != nullptr) std::fprintf(stderr, "%s\n", diary_.back().c_str());
+    if (std::getenv("VAKSOTET_EAR_DIARY") != nullptr) std::fprintf(stderr, "%s\n", diary_.back().c_str());
     if (diary_.size() > 60) diary_.pop_front();
 }
 
@@ -202,7 +203,6 @@ bool EarPlayer::heardCrystalMessage() {
     const Remembered* message = memory_.recording("kristalyuzenet.wav");
     if (message != nullptr && message->blocks() >= kFrom + kSpan && blocks_.size() > kSpan) {
         const double fit = rhythmLikeness(*message, kFrom, bands_, blocks_.size() - kSpan, kSpan);
-        if (std::getenv("EAR_DEBUG") != nullptr && fit > 0.5) std::fprintf(stderr, "   message? %.2f at %.0f\n", fit, nowMs());
         if (fit >= 0.8) {
             note("heard the crystal's message");
             stage_ = Stage::crystal;
@@ -235,6 +235,7 @@ void EarPlayer::walking() {
 
 void EarPlayer::beginFight(Side side) {
     hands_.clear();  // no more steps
+    shotsAtThis_ = 0;
     stage_ = Stage::fighting;
     shotAtMs_ = -1;
     reloading_ = false;
@@ -306,15 +307,20 @@ void EarPlayer::fighting() {
 // it is gone: the death (or the time ran out).
 void EarPlayer::afterShot() {
     const std::size_t onset = std::size_t(shotAtMs_ / kBlockMs);
-    const Remembered* click = memory_.recording("uresloves.wav");
-    const int clickBlocks = click ? std::max(2, click->blocks()) : 0;
-    if (click != nullptr && blocks_.size() == onset + std::size_t(clickBlocks) + 1 && !heardBang(onset) &&
-        (heard("uresloves.wav", onset, clickBlocks, 0.5) || heard("uresloves.wav", onset + 1, clickBlocks, 0.5))) {
+    // The empty click is far fainter than a shot: no bang means no bullet. A
+    // monster that takes more shots than any can is being clicked at.
+    constexpr std::size_t kBangBlocks = 3;
+    const bool empty = (blocks_.size() == onset + kBangBlocks + 1 && !heardBang(onset)) ||
+                       (blocks_.size() == onset + kBangBlocks + 1 && shotsAtThis_ > kMostHits);
+    if (blocks_.size() == onset + kBangBlocks + 1) ++shotsAtThis_;
+    if (empty) {
+        shotsAtThis_ = 0;
         if (reloading_) {
             note("empty again after the reload: no magazine left, the instant kill");
             press(scripted::key('4'));
             reloading_ = false;
-            shotAtMs_ = nowMs() + kReactionMs;
+            shotAtMs_ = -1;
+            radarWaitSince_ = nowMs() + kReactionMs;
             return;
         }
         note("the empty click: reload");
