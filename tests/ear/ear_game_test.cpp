@@ -2,6 +2,9 @@
 // the screen, and must break the crystal with HRTF off and on.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "ear/ear_game.h"
 #include "ear/ear_player.h"
 #include "support/scripted_platform.h"
@@ -28,6 +31,9 @@ struct Game {
     HrtfMode hrtf;
     std::time_t seed;
 };
+void PrintTo(const Game& game, std::ostream* out) {
+    *out << "HRTF " << (game.hrtf == HrtfMode::on ? "on" : "off") << ", seed " << game.seed;
+}
 
 class WonByEar : public ::testing::TestWithParam<Game> {};
 
@@ -58,6 +64,7 @@ struct Fault {
     const char* name;
     Table table;
 };
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 Table growlSilenced() {
     Table table;
