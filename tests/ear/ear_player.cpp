@@ -59,7 +59,6 @@ EarPlayer::Block EarPlayer::analyse(const float* stereo) const {
     block.hissRightDb = toDb(right.power(kHissLowHz, kHissHighHz));
     const EarDelay delay = earDelay(left, right, 1500, kHissHighHz, kMaxDelay);
     block.delay = delay.lag;
-    block.delaySharpness = delay.sharpness;
     auto prominence = [&](double hz) { return std::max(left.toneProminenceDb(hz), right.toneProminenceDb(hz)); };
     // The ping and its octave together: speech touches one pitch at a time.
     if (!radarChord_.empty()) {

@@ -1,10 +1,11 @@
 // The ear player: plays the game as a person who has learnt it would, with
 // nothing but the mix in its two ears and the lines on the screen. It finds
 // the monster's side from the difference between the ears (level, and with
-// HRTF the delay too), turns, waits for the radar, shoots, hears whether the
-// shot hurt or killed, reloads when it hears the empty click, takes the
-// special weapon when it hears the call, and breaks the crystal. Its hands
-// answer no sooner than kReactionMs after the sound that prompted them.
+// HRTF the delay too), turns, shoots at each ping of the radar until the
+// radar falls silent, reloads when a shot makes no bang (the empty click),
+// takes the special weapon when it hears the call, and breaks the crystal
+// once it has heard its message, while the crystal rings. Its hands answer
+// no sooner than kReactionMs after the sound that prompted them.
 #pragma once
 
 #include <deque>
@@ -39,7 +40,6 @@ private:
         double hissLeftDb = -200;  // the growl's hiss, ear by ear
         double hissRightDb = -200;
         int delay = 0;             // between the ears in the hiss (positive: right first)
-        double delaySharpness = 0;
         double radarDb = 0;        // how far the radar's pitch stands out
         int callTones = 0;         // how many of the call's tones stand out
         int crystalTones = 0;      // how many of the crystal's ring stand out

@@ -31,15 +31,6 @@ Mono readMono(const std::string& path) {
     return mono;
 }
 
-// Sounds the game plays together are remembered together.
-Mono together(Mono a, const Mono& b) {
-    if (a.samples.empty()) return b;
-    if (a.rate != b.rate) return a;
-    a.samples.resize(std::max(a.samples.size(), b.samples.size()));
-    for (std::size_t i = 0; i < b.samples.size(); ++i) a.samples[i] += b.samples[i];
-    return a;
-}
-
 Remembered remember(const Mono& mono) {
     Remembered r;
     if (mono.rate <= 0 || mono.samples.empty()) return r;
@@ -59,11 +50,10 @@ Remembered remember(const Mono& mono) {
     return r;
 }
 
-// What the player has learnt: each recording, and the pairs heard as one.
-const char* const kLearnt[] = {"menu/ujjatek.wav", "uresloves.wav",  "szornyserul.wav", "halal.wav",
-                               "kfegyvervesz.wav", "kristalyuzenet.wav", "kristaly.wav", "radar.wav",
-                               "szorny.wav",       "loves.wav",      "loves2.wav",      "loves3.wav",
-                               "kfegyvermegvan.wav", "szintlepes.wav", "lepes.wav"};
+// What the player listens for: the menu's first item, the shot's bang, the
+// radar's ping, the special weapon's call, the crystal's message and ring.
+const char* const kLearnt[] = {"menu/ujjatek.wav", "loves.wav",          "radar.wav",
+                               "kfegyvervesz.wav", "kristalyuzenet.wav", "kristaly.wav"};
 
 }  // namespace
 
@@ -85,20 +75,11 @@ Memory::Memory(const std::string& folder) {
         }
         averageSpectra_[name] = std::move(average);
     }
-    // The death is heard as its blow and its roar together.
-    const Mono death = together(readMono(folder + "/szornyhalal1.wav"), readMono(folder + "/szornyhalal.wav"));
-    if (!death.samples.empty()) recordings_["death"] = remember(death);
 }
 
 const Remembered* Memory::recording(const std::string& name) const {
     auto found = recordings_.find(name);
     return found == recordings_.end() || found->second.phases.empty() ? nullptr : &found->second;
-}
-
-std::optional<double> Memory::pitchOf(const std::string& name) const {
-    const std::vector<double> chord = chordOf(name, 1);
-    if (chord.empty()) return std::nullopt;
-    return chord[0];
 }
 
 std::vector<double> Memory::chordOf(const std::string& name, int count) const {
@@ -159,22 +140,6 @@ Likeness likeness(const Remembered& sound, const std::vector<Bands>& mix, std::s
             for (int b = 0; b < kBands; ++b) {
                 heard.push_back(std::max(mix[onset + std::size_t(i)][std::size_t(b)] - before[std::size_t(b)], 0.0));
                 known.push_back(shape[std::size_t(i)][std::size_t(b)]);
-            }
-        const Likeness fit = compare(std::move(heard), std::move(known));
-        if (fit.shape > best.shape) best = fit;
-    }
-    return best;
-}
-
-Likeness likenessWithin(const Remembered& sound, int from, const std::vector<Bands>& mix, std::size_t at, int blocks) {
-    Likeness best;
-    if (at + std::size_t(blocks) > mix.size() || from + blocks > sound.blocks()) return best;
-    for (const std::vector<Bands>& shape : sound.phases) {
-        std::vector<double> heard, known;
-        for (int i = 0; i < blocks; ++i)
-            for (int b = 0; b < kBands; ++b) {
-                heard.push_back(mix[at + std::size_t(i)][std::size_t(b)]);
-                known.push_back(shape[std::size_t(from + i)][std::size_t(b)]);
             }
         const Likeness fit = compare(std::move(heard), std::move(known));
         if (fit.shape > best.shape) best = fit;

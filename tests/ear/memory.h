@@ -4,7 +4,6 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,9 +42,8 @@ public:
     explicit Memory(const std::string& folder);
 
     const Remembered* recording(const std::string& name) const;
-    // The strongest frequency of a recording (the radar's pitch).
-    std::optional<double> pitchOf(const std::string& name) const;
-    // Its `count` strongest tones, at least 100 Hz apart (the call's chord).
+    // A recording's `count` strongest tones, at least 100 Hz apart (the
+    // radar's ping and its octave, the call's chord, the crystal's ring).
     std::vector<double> chordOf(const std::string& name, int count) const;
 
 private:
@@ -54,14 +52,12 @@ private:
 };
 
 Likeness likeness(const Remembered& sound, const std::vector<Bands>& mix, std::size_t onset, int blocks);
-// How well a stretch from the middle of a recording (its blocks from `from`
-// on) fits the mix's blocks from `at` on, as heard, with all else sounding:
-// for a long sound that others may have begun with.
+
 // How well the loudness of speech (its band, block by block) in a stretch of
-// a recording follows the mix's from `at` on: the rhythm of words, which the
-// music beneath them does not have. -1..1.
+// a recording, from its block `from` on, follows the mix's from `at` on: the
+// rhythm of words, which the music beneath them does not have. -1..1. For a
+// long message whose start other sounds may cover.
 constexpr std::pair<int, int> kSpeechBands{8, 18};  // about 550 Hz to 6 kHz
 double rhythmLikeness(const Remembered& sound, int from, const std::vector<Bands>& mix, std::size_t at, int blocks);
-Likeness likenessWithin(const Remembered& sound, int from, const std::vector<Bands>& mix, std::size_t at, int blocks);
 
 }  // namespace ear
