@@ -2,6 +2,7 @@
 // the screen, and must break the crystal with HRTF off and on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -48,6 +49,10 @@ TEST_P(WonByEar, FromTheMainMenuToTheCrystalBroken) {
     EXPECT_EQ(account.hrtf, table.hrtf == HrtfMode::on);
     EXPECT_TRUE(account.goodEnding) << describe(account) << player.diary();
     EXPECT_EQ(account.killed, 121) << describe(account);
+    // Its hands are a person's: no right key sooner than a reaction after the growl began.
+    ASSERT_FALSE(account.reactionsMs.empty());
+    EXPECT_GE(*std::min_element(account.reactionsMs.begin(), account.reactionsMs.end()), kReactionMs)
+        << describe(account);
     RecordProperty("account", describe(account));
     std::printf("%s\n", describe(account).c_str());
 }
