@@ -34,6 +34,8 @@ long long millisSinceStart();
 // from the tick, as a tick-driven timer does, makes a 1 ms sleep end at the
 // next tick and a whole second exactly 64 ticks after the last one, however
 // late in its tick the call came. A result not after `now` means no wait.
+// The one rule every sleep keeps: the real clock's, the replay's and the
+// tests' virtual machine's.
 std::int64_t sleepDeadline(std::int64_t now, int ms);
 
 // The deadlines of a chain of sleeps some of which keys cut short.

@@ -68,6 +68,15 @@ public:
     virtual std::optional<std::string> readWord() = 0;
     // Console text; reaches the screen at once.
     virtual void write(std::string_view text) = 0;
+    // Waits on the clock's 64 Hz grid, by the one rule of platform::sleepDeadline
+    // (clock.h): counted from the grid point the call falls in, it ends on the
+    // first grid point at least `ms` after it. A 1 ms sleep is one tick
+    // (15.625 ms), N of them in a row last N ticks, a second is 64 ticks
+    // however late in its tick it was asked; ms <= 0 returns at once. A tick
+    // (one grid step or less) may return early when a key is waiting; the
+    // next sleep then counts from where the cut one would have ended, so a
+    // chain of sleeps keeps its length. The real clock, the replay and the
+    // tests' virtual machine all keep this.
     virtual void sleep(int ms) = 0;
     virtual std::time_t time() = 0;
     virtual void srand(unsigned seed) = 0;

@@ -156,7 +156,7 @@ Account playWith(Senses& player, const Table& table) {
     machine.setTime(table.seed);
     test_support::ScratchFolder scratch;
     {
-        platform::RenderPlatform rendered(machine, *renderer, [&] { return std::int64_t(machine.now()) * 1'000'000; });
+        platform::RenderPlatform rendered(machine, *renderer, [&] { return machine.nanos(); });
         std::size_t linesRead = 0;
         auto consult = [&] {
             rendered.catchUp();

@@ -15,7 +15,10 @@ namespace {
 
 using namespace scripted;
 
-constexpr long long kEncounterStart = 10000;  // the step that brings the monster is read then
+// The step that brings the monster is read then, on a grid point (640 ticks).
+constexpr long long kEncounterStart = 10000;
+// A first-level encounter's 2400 ticks last 37.5 s.
+constexpr long long kLevel1Ms = 37500;
 constexpr const char* kDeath = "play2D effektmotor hangok/szornyhalal.wav";
 constexpr const char* kLostLife = "play2D effektmotor hangok/halal.wav";
 constexpr const char* kHurt = "play2D effektmotor hangok/szornyserul.wav";
@@ -125,7 +128,7 @@ TEST_F(Encounter, ThreeHitsKillWithoutAHurtSoundOnTheLast) {
                              "play2D effektmotor hangok/szornyhalal1.wav", kDeath, "out 4\\n"}))
         << log;
     EXPECT_EQ(log.count(kHurt), 2);
-    EXPECT_EQ(log.timeOf(kDeath), kEncounterStart + 3);  // in the tick of the last hit
+    EXPECT_EQ(log.timeOf(kDeath), afterTicks(kEncounterStart, 3));  // in the tick of the last hit
     EXPECT_EQ(machine.console(), "4\n");
 }
 
@@ -135,7 +138,7 @@ TEST_F(Encounter, InstantKillEndsItInTheSameTickWithoutAShot) {
     machine.press({key('p')});
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = encounterLog();
-    EXPECT_EQ(log.timeOf(kDeath), kEncounterStart + 1);
+    EXPECT_EQ(log.timeOf(kDeath), afterTicks(kEncounterStart, 1));
     EXPECT_FALSE(log.has("play2D effektmotor hangok/loves.wav"));
     EXPECT_EQ(machine.console(), "1\n");  // no point of its own; the encounter's point only
 }
@@ -168,7 +171,7 @@ TEST_F(Encounter, WeaponKeysAtLevelOneAreConsumedAndOnlyOneSwitches) {
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = encounterLog().before(kLostLife);
     EXPECT_EQ(log.count("play2D zenemotor hangok/fegyvervaltas.wav"), 1) << log;
-    EXPECT_EQ(log.timeOf("play2D zenemotor hangok/fegyvervaltas.wav"), kEncounterStart + 3);
+    EXPECT_EQ(log.timeOf("play2D zenemotor hangok/fegyvervaltas.wav"), afterTicks(kEncounterStart, 3));
 }
 
 TEST_F(Encounter, EmptyMagazineClicksAndEnterReloadsDuringTheFight) {
@@ -202,7 +205,7 @@ TEST_F(Encounter, ScanCodeAfterPrefixZeroIsAPlainCodeAndTurnsNothing) {
 // ---------------------------------------------------------------- the time limit
 
 struct LastShot {
-    long long tick;
+    long long ms;  // after the encounter's start
     bool killed;
 };
 
@@ -211,22 +214,25 @@ class TimeLimit : public Encounter, public ::testing::WithParamInterface<LastSho
 TEST_P(TimeLimit, MonsterCanBeKilledUpToTheLastTick) {
     meetMonsterOn(1);
     pressDuringEncounter({kSpace, kSpace});
-    machine.pressAt(kEncounterStart + GetParam().tick, {kSpace});
+    machine.pressAt(kEncounterStart + GetParam().ms, {kSpace});
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = encounterLog();
     EXPECT_EQ(log.has(kDeath), GetParam().killed) << log;
     EXPECT_EQ(log.has(kLostLife), !GetParam().killed) << log;
     if (!GetParam().killed) {
-        EXPECT_EQ(log.timeOf("stopAllSounds szornymotor"), kEncounterStart + 2400);
+        EXPECT_EQ(log.timeOf("stopAllSounds szornymotor"), kEncounterStart + kLevel1Ms);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Level1, TimeLimit, ::testing::Values(LastShot{2400, true}, LastShot{2401, false}));
+// The 2400th tick ends 37.5 s in and reads a key due then; one due a
+// millisecond later comes too late.
+INSTANTIATE_TEST_SUITE_P(Level1, TimeLimit,
+                         ::testing::Values(LastShot{kLevel1Ms, true}, LastShot{kLevel1Ms + 1, false}));
 
 TEST_F(Encounter, TimeoutTakesALifeAndThePointComesBack) {
     meetMonsterOn(1);
     pressDuringEncounter({kSpace, kSpace});
-    machine.pressAt(kEncounterStart + 3000, {key('e'), key('p')});
+    machine.pressAt(kEncounterStart + kLevel1Ms + 500, {key('e'), key('p')});
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = encounterLog();
     EXPECT_TRUE(log.inOrder({"stopAllSounds szornymotor", kLostLife})) << log;
@@ -250,7 +256,7 @@ TEST(LevelChange, FirstMonsterKeepsTheOldHitsWithTheNewTime) {
 
 struct LevelTime {
     int killsBefore;
-    long long ticks;
+    double ms;  // the level's ticks of 15.625 ms
 };
 
 class LevelTimeLimit : public ::testing::TestWithParam<LevelTime> {};
@@ -262,10 +268,13 @@ TEST_P(LevelTimeLimit, NextMonsterOutlastsItsTicks) {
     runProgram(machine, game::kRestartMarker);
     const TraceLog next = machine.log().after(kDeath, GetParam().killsBefore);
     const long long start = next.timeOf("play3D szornymotor hangok/szorny.wav");
-    EXPECT_EQ(next.timeOf(kLostLife) - start, GetParam().ticks) << next;
+    // The trace's whole milliseconds put a grid point up to 1 ms early; one
+    // tick more or less would be 15.6 ms.
+    EXPECT_NEAR(double(next.timeOf(kLostLife) - start), GetParam().ms, 1.0) << next;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelTimeLimit, ::testing::Values(LevelTime{30, 1500}, LevelTime{70, 800}));
+// 1500 ticks at level 2 last 23.4375 s; 800 at level 3, 12.5 s.
+INSTANTIATE_TEST_SUITE_P(Levels, LevelTimeLimit, ::testing::Values(LevelTime{30, 23437.5}, LevelTime{70, 12500}));
 
 TEST(LastLife, LostWithoutTheDeathSound) {
     ScriptedPlatform machine;
@@ -295,7 +304,7 @@ TEST_F(Encounter, EscPressedLastOpensThePauseMenuRightAfterTheEncounter) {
     EXPECT_TRUE(log.inOrder({kLostLife, "play2D zenemotor hangok/menu.wav",
                              "play2D zenemotor hangok/menu/visszaajatekhoz.wav"}))
         << log;
-    EXPECT_EQ(log.timeOf("play2D zenemotor hangok/menu.wav"), kEncounterStart + 2400);
+    EXPECT_EQ(log.timeOf("play2D zenemotor hangok/menu.wav"), kEncounterStart + kLevel1Ms);
 }
 
 // ---------------------------------------------------------------- sounds without handles

@@ -21,16 +21,20 @@ constexpr const char* kBadOutro = "play2D szornymotor hangok/zene/outro_rosszveg
 constexpr const char* kClosing = "PlaySound hangok/gratulalok.wav sync";
 
 // Games played to their end by a scripted player, with sound lengths chosen
-// so that the readout's waits can be told apart.
+// so that the readout's waits can be told apart. They are whole ticks of the
+// clock's grid (multiples of 125 ms, 8 ticks), so the readout, which begins
+// on a grid point, stays on it and every wait can be checked to the tick.
+void setReadoutLengths(ScriptedPlatform& machine) {
+    machine.setDuration("szamok.wav", 750);
+    machine.setDuration("hangok/pontodlett.wav", 1250);
+    machine.setDuration("hangok/eletedmaradt.wav", 1375);
+    machine.setDuration("hangok/szornyetoltelmeg.wav", 1500);
+    machine.setDuration("hangok/gratulalok.wav", 875);
+}
+
 class Finale : public ::testing::Test {
 protected:
-    Finale() {
-        machine.setDuration("szamok.wav", 700);
-        machine.setDuration("hangok/pontodlett.wav", 1200);
-        machine.setDuration("hangok/eletedmaradt.wav", 1300);
-        machine.setDuration("hangok/szornyetoltelmeg.wav", 1400);
-        machine.setDuration("hangok/gratulalok.wav", 900);
-    }
+    Finale() { setReadoutLengths(machine); }
     void play(PlayerPlan plan) {
         Player player(machine, std::move(plan));
         EXPECT_EQ(runProgram(machine, game::kRestartMarker), 0);
@@ -90,13 +94,18 @@ TEST_P(Ending, ReleasesMusicAndEffectsPlaysItsOutroAndWritesTheResult) {
 INSTANTIATE_TEST_SUITE_P(Rows, Ending, ::testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The message's 4.5 s are 288 ticks; the crystal's 10000 ticks last 156.25 s.
+constexpr double kMessageMs = 4500;
+constexpr double kTickMs = 15.625;
+
 TEST_F(Finale, CrystalWithoutTheWeaponOnlyClicksAndStandsTenThousandTicks) {
     play(PlayerPlan().leavingTheWeapon());
     const TraceLog log = machine.log();
     const TraceLog crystal = log.after(kMessage).before("drop zenemotor");
     EXPECT_EQ(crystal.count("play2D effektmotor hangok/uresloves.wav"), 100);
     EXPECT_FALSE(crystal.has("play2D effektmotor hangok/kristalyzuz.wav"));
-    EXPECT_EQ(log.timeOf("drop zenemotor") - log.timeOf(kMessage), 4500 + 10000);
+    // Whole milliseconds in the trace: within 1 ms; a tick is 15.6.
+    EXPECT_NEAR(double(log.timeOf("drop zenemotor") - log.timeOf(kMessage)), kMessageMs + 10000 * kTickMs, 1.0);
 }
 
 TEST_F(Finale, HundredthCountedSpaceBreaksTheCrystalInItsTick) {
@@ -111,7 +120,7 @@ TEST_F(Finale, HundredthCountedSpaceBreaksTheCrystalInItsTick) {
     EXPECT_EQ(last.lines()[0].entry, "play2D effektmotor hangok/kristalyzuz.wav looped=0 tracked=0");
     EXPECT_EQ(last.lines()[1].entry, "play2D effektmotor hangok/kristaly.wav looped=0 tracked=0");
     // Space per tick from the first tick after the 4.5 s message.
-    EXPECT_EQ(log.timeOf("drop zenemotor") - log.timeOf(kMessage), 4500 + 100);
+    EXPECT_NEAR(double(log.timeOf("drop zenemotor") - log.timeOf(kMessage)), kMessageMs + 100 * kTickMs, 1.0);
 }
 
 TEST_F(Finale, SpacesPressedDuringTheMessageCountAfterwards) {
@@ -126,7 +135,8 @@ TEST_F(Finale, SpacesPressedDuringTheMessageCountAfterwards) {
     machine.pressAt(messageAt + 1000, std::vector<Keys>(100, kSpace));
     play(PlayerPlan().pressingInCrystal(0));
     EXPECT_TRUE(machine.log().has(kGoodOutro)) << machine.log().after(kMessage);
-    EXPECT_EQ(machine.log().after(kMessage).timeOf("key 32"), messageAt + 4500 + 1);
+    // Read on the first tick after the message.
+    EXPECT_NEAR(double(machine.log().after(kMessage).timeOf("key 32") - messageAt), kMessageMs + kTickMs, 1.0);
 }
 
 // ---------------------------------------------------------------- the readout
@@ -151,11 +161,11 @@ TEST_F(Finale, EachNumberIsHeardBeforeItsCaptionAndThenTheClosingPhrase) {
         EXPECT_TRUE(readout.lines()[i].entry.starts_with(expected[i])) << readout;
         at.push_back(readout.lines()[i].ms);
     }
-    EXPECT_EQ(at[1] - at[0], 700);   // the number to its end
-    EXPECT_EQ(at[2] - at[1], 1200);  // the caption watched until it has finished
-    EXPECT_EQ(at[4] - at[3], 1300);
-    EXPECT_EQ(at[6] - at[5], 1400 + 200);
-    EXPECT_EQ(at[7] - at[6], 900 + 500);
+    EXPECT_EQ(at[1] - at[0], 750);   // the number to its end
+    EXPECT_EQ(at[2] - at[1], 1250);  // the caption watched until it has finished
+    EXPECT_EQ(at[4] - at[3], 1375);
+    EXPECT_EQ(at[6] - at[5], 1500 + 203);  // 200 ms end on the 13th tick, 203.125 ms
+    EXPECT_EQ(at[7] - at[6], 875 + 500);
 }
 
 TEST_F(Finale, RunStartsAgainAtTheMainMenuWithoutTheJingle) {
@@ -176,8 +186,9 @@ TEST_F(Finale, CaptionWithoutAHandleDoesNotHangTheReadout) {
     play(PlayerPlan().shootingUntil(0).leavingTheWeapon());
     const TraceLog readout = machine.log().after("out Sajnalom,");
     const long long firstCaption = readout.timeOf("play2D szornymotor hangok/pontodlett.wav");
+    // 150 polls of 10 ms, each a tick of the grid: 2.34 s.
     EXPECT_EQ(readout.after("play2D szornymotor hangok/pontodlett.wav").timeOf("PlaySound szamok.wav"),
-              firstCaption + 1500);
+              afterTicks(firstCaption, 150));
     EXPECT_TRUE(readout.has(kClosing)) << readout;
     EXPECT_TRUE(readout.has("play2D zenemotor hangok/menu.wav"));
 }
@@ -188,7 +199,7 @@ TEST_F(Finale, KeysDuringTheReadoutAreDroppedAndThoseOfTheClosingPhraseReachTheM
     {
         ScriptedPlatform dryRun;
         NumberClipsDirectory dryClips;
-        dryRun.setDuration("hangok/gratulalok.wav", 900);
+        setReadoutLengths(dryRun);
         Player player(dryRun, PlayerPlan().shootingUntil(0).leavingTheWeapon());
         runProgram(dryRun, game::kRestartMarker);
         captionAt = dryRun.log().timeOf("play2D szornymotor hangok/pontodlett.wav");
@@ -198,7 +209,7 @@ TEST_F(Finale, KeysDuringTheReadoutAreDroppedAndThoseOfTheClosingPhraseReachTheM
     machine.pressAt(closingAt + 100, {kDown});
     play(PlayerPlan().shootingUntil(0).leavingTheWeapon());
     const TraceLog log = machine.log();
-    EXPECT_EQ(log.timeOf("key 120"), captionAt + 10);
+    EXPECT_EQ(log.timeOf("key 120"), afterTicks(captionAt, 1));  // at the caption's first poll
     EXPECT_TRUE(log.after(kClosing).inOrder({"play2D zenemotor hangok/menu/ujjatek.wav", "key 224", "key 80",
                                              "play2D zenemotor hangok/menu/hangszoroteszt.wav"}))
         << log.after(kClosing);

@@ -14,7 +14,9 @@ using namespace scripted;
 
 constexpr const char* kCall = "play2D szornymotor hangok/kfegyvervesz.wav looped=1 tracked=0";
 constexpr const char* kPickUp = "play2D effektmotor hangok/kfegyvermegvan.wav looped=0 tracked=0";
-constexpr long long kEleventhStep = 10000;
+constexpr long long kEleventhStep = 10000;  // a grid point (640 ticks)
+// The call's 999 ticks last 15.6 s (15 609.375 ms).
+constexpr long long kCallTicks = 999;
 
 // The weapon calls on the 11th step, read at kEleventhStep; the first monster is 19 steps away.
 class SpecialWeapon : public ::testing::Test {
@@ -48,7 +50,8 @@ TEST_P(PickUp, TakesTheWeaponAndEndsTheCall) {
     game.run(game::kRestartMarker);
     const TraceLog log = callLog();
     EXPECT_TRUE(log.inOrder({kPickUp, "stopAllSounds szornymotor"})) << log;
-    EXPECT_EQ(log.timeOf("stopAllSounds szornymotor"), kEleventhStep + static_cast<long long>(GetParam().size()));
+    EXPECT_EQ(log.timeOf("stopAllSounds szornymotor"),
+              afterTicks(kEleventhStep, static_cast<long long>(GetParam().size())));
     EXPECT_EQ(game.state().kfegyverallapot, 20);
     EXPECT_EQ(game.state().megy, 11 + static_cast<int>(GetParam().size()));
     EXPECT_EQ(game.state().megy1, 0);
@@ -61,7 +64,8 @@ TEST_F(SpecialWeapon, NoKeyForNineHundredNinetyNineTicksMissesIt) {
     game.run(game::kRestartMarker);
     const TraceLog log = callLog();
     EXPECT_FALSE(log.has(kPickUp));
-    EXPECT_EQ(log.timeOf("stopAllSounds szornymotor"), kEleventhStep + 999);
+    EXPECT_EQ(log.timeOf("stopAllSounds szornymotor"), afterTicks(kEleventhStep, kCallTicks));
+    EXPECT_EQ(log.timeOf("stopAllSounds szornymotor"), kEleventhStep + 15609);
     EXPECT_EQ(game.state().kfegyverallapot, 0);
     EXPECT_EQ(game.state().megy, 11 + 999);  // past kfegyver: it never calls again
     EXPECT_EQ(game.state().megy1, 0);
@@ -74,7 +78,7 @@ TEST_F(SpecialWeapon, SpacePressedLastDuringAMissedCallIsFiredByTheStepLoop) {
     runProgram(machine, game::kRestartMarker);
     const TraceLog log = callLog();
     EXPECT_TRUE(log.inOrder({"stopAllSounds szornymotor", "play2D effektmotor hangok/loves.wav"})) << log;
-    EXPECT_EQ(log.timeOf("play2D effektmotor hangok/loves.wav"), kEleventhStep + 999);
+    EXPECT_EQ(log.timeOf("play2D effektmotor hangok/loves.wav"), afterTicks(kEleventhStep, kCallTicks));
 }
 
 TEST_F(SpecialWeapon, EscPressedLastDuringAMissedCallOpensThePauseMenu) {
@@ -96,7 +100,8 @@ TEST(SpecialWeaponAndMonster, EncounterComesFirstAndItsLastKPicksUpOnTheFirstTic
     EXPECT_TRUE(log.inOrder({"play3D szornymotor hangok/szorny.wav", "play2D effektmotor hangok/halal.wav", kCall,
                              kPickUp, "stopAllSounds szornymotor"}))
         << log;
-    EXPECT_EQ(log.after(kCall).timeOf(kPickUp), kEleventhStep + 2400 + 1);
+    // The encounter's 2400 ticks (37.5 s), then the call's first.
+    EXPECT_EQ(log.after(kCall).timeOf(kPickUp), afterTicks(kEleventhStep, 2400 + 1));
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ TEST(ScriptedPlatform, BlockingReadJumpsToTheNextKeyAndPollSeesOnlyDueKeys) {
     ScriptedPlatform machine;
     machine.pressAt(500, {key('a')});
     EXPECT_FALSE(machine.kbhit());
-    machine.sleep(499);
+    machine.sleep(484);  // 31 ticks: 484.375 ms
     EXPECT_FALSE(machine.kbhit());
     machine.sleep(1);
+    EXPECT_EQ(machine.now(), 500);
     EXPECT_TRUE(machine.kbhit());
     machine.pressAt(2000, {kUp});
     EXPECT_EQ(machine.getch(), 'a');
@@ -54,6 +55,29 @@ TEST(ScriptedPlatform, BlockingReadWaitsInStepsForAListeningPlayer) {
     done = true;
     EXPECT_THROW(machine.getch(), platform::InputClosed);
     EXPECT_EQ(machine.now(), 70);
+}
+
+// The real clock's grid: a 1 ms sleep is a tick of 15.625 ms, 64 of them a
+// second, and a sleep asked late in a tick counts from the tick's start.
+TEST(ScriptedPlatform, SleepsEndOnTheClocksGrid) {
+    constexpr std::int64_t T = platform::kTickNanos;
+    ScriptedPlatform machine;
+    machine.sleep(1);
+    EXPECT_EQ(machine.nanos(), T);
+    EXPECT_EQ(machine.now(), 15);
+    for (int tick = 0; tick < 64; ++tick) machine.sleep(1);
+    EXPECT_EQ(machine.nanos(), 65 * T);
+    EXPECT_EQ(machine.now(), 1015);
+    machine.setDuration("off-grid.wav", 100);
+    machine.playSound("off-grid.wav", platform::Wait::untilEnd);  // to 1115.625 ms, in tick 71
+    EXPECT_EQ(machine.nanos(), 65 * T + 100'000'000);
+    machine.sleep(1000);
+    EXPECT_EQ(machine.nanos(), (71 + 64) * T);
+    machine.sleep(16);  // more than a tick: two
+    EXPECT_EQ(machine.nanos(), (71 + 66) * T);
+    machine.sleep(0);
+    machine.sleep(-5);
+    EXPECT_EQ(machine.nanos(), (71 + 66) * T);
 }
 
 TEST(ScriptedPlatform, WordSkipsLeadingSpaceAndTakesItsEndingEnter) {

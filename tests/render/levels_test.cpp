@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Hrtf, SpeechOverMusic, ::testing::Values(HrtfMode::off,
 
 namespace {
 
+constexpr double kFullScaleDb = 1e-5;
+
 // The loudest moment of a fight: the monster and the radar ahead, three shots
 // in a tenth of a second, its hurt cries and its death over them.
 TEST(FightInTheMix, NeverClips) {
@@ -106,7 +108,10 @@ TEST(FightInTheMix, NeverClips) {
         ASSERT_TRUE(run.machine.log().has("play2D effektmotor hangok/szornyhalal.wav")) << run.machine.log();
         const double peak = mix.peakDb(kEncounterStart, kEncounterStart + 2500);
         std::printf("fight peak, %s: %.2f dBFS\n", modeName(mode), peak);
-        EXPECT_LE(peak, 0.0) << modeName(mode);
+        // OpenAL Soft's limiter holds the fight at full scale; its float
+        // arithmetic may leave a sample a few units in the last place over
+        // 1.0 (1e-6 dB), which is no clip.
+        EXPECT_LE(peak, kFullScaleDb) << modeName(mode);
         EXPECT_GT(peak, -12.0) << modeName(mode) << ": the fight should be heard";
     }
 }

@@ -109,14 +109,14 @@ public:
     Mix run(int argc = game::kRestartMarker, long long tailMs = 0) {
         {
             platform::RenderPlatform rendered(machine, *renderer_,
-                                              [this] { return std::int64_t(machine.now()) * 1'000'000; });
+                                              [this] { return machine.nanos(); });
             if (muted) {
                 MutingPlatform muting(rendered, dir_.path().string(), muted);
                 game::Game(muting).run(argc);
             } else {
                 game::Game(rendered).run(argc);
             }
-            renderer_->renderUntil((std::int64_t(machine.now()) + tailMs) * 1'000'000);
+            renderer_->renderUntil(machine.nanos() + tailMs * 1'000'000);
         }
         renderer_.reset();
         return readMix(path_);

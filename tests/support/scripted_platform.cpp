@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/clock.h"
 #include "platform/sound/audio_file.h"
 
 namespace scripted {
@@ -19,13 +20,13 @@ public:
           looped_(looped),
           paused_(paused),
           tracked_(tracked),
-          endsAt_(machine.now + machine.durationOf(file_)) {}
+          endsAt_(machine.nanos + machine.durationOf(file_) * platform::kNanosPerMilli) {}
 
     void setIsPaused(bool paused) override { paused_ = paused; }
     void setPosition(platform::vec3df) override {}
     bool isFinished() override { return finished(); }
 
-    bool finished() const { return stopped_ || (!looped_ && machine_.now >= endsAt_); }
+    bool finished() const { return stopped_ || (!looped_ && machine_.nanos >= endsAt_); }
     bool sounding() const { return !finished() && !paused_; }
     bool tracked() const { return tracked_; }
     const std::string& file() const { return file_; }
@@ -37,7 +38,7 @@ private:
     bool looped_;
     bool paused_;
     bool tracked_;
-    long long endsAt_;
+    std::int64_t endsAt_;
     bool stopped_ = false;
 };
 
@@ -121,7 +122,7 @@ long long VirtualMachine::durationOf(std::string_view file) const {
 
 void VirtualMachine::playSound(const std::string& wavFile, platform::Wait wait) {
     heard(wavFile);
-    if (wait == platform::Wait::untilEnd) now += durationOf(wavFile);
+    if (wait == platform::Wait::untilEnd) nanos += durationOf(wavFile) * platform::kNanosPerMilli;
 }
 
 bool VirtualMachine::kbhit() {
@@ -131,14 +132,15 @@ bool VirtualMachine::kbhit() {
 
 void VirtualMachine::listenUntilKeyDue() {
     while (!keyDue() && listener && listener())
-        now = keys.empty() ? now + listenStepMs : std::min(now + listenStepMs, keys.front().first);
+        nanos = keys.empty() ? nanos + listenStepMs * platform::kNanosPerMilli
+                             : std::min<std::int64_t>(nanos + listenStepMs * platform::kNanosPerMilli, keys.front().first);
 }
 
 int VirtualMachine::getch() {
     if (!keyDue() && player) player();
     listenUntilKeyDue();
     if (keys.empty()) throw platform::InputClosed();
-    now = std::max(now, keys.front().first);  // a blocking read waits for the key
+    nanos = std::max(nanos, keys.front().first);  // a blocking read waits for the key
     const int code = keys.front().second;
     keys.pop_front();
     return code;
@@ -156,9 +158,12 @@ std::optional<std::string> VirtualMachine::readWord() {
 
 void VirtualMachine::write(std::string_view text) { console += text; }
 
-void VirtualMachine::sleep(int ms) { now += ms; }
+// On the real clock's grid, by its own rule. A tick is not woken by a key
+// due within it: the key is read when the tick ends, in the same pass of the
+// game's loop as the real clock would read it.
+void VirtualMachine::sleep(int ms) { nanos = std::max(nanos, platform::sleepDeadline(nanos, ms)); }
 
-std::time_t VirtualMachine::time() { return timeBase + static_cast<std::time_t>(now / 1000); }
+std::time_t VirtualMachine::time() { return timeBase + static_cast<std::time_t>(nanos / 1'000'000'000); }
 
 void VirtualMachine::srand(unsigned seed) { generator_ = seed; }
 
@@ -187,31 +192,34 @@ TraceLog ScriptedPlatform::log() const {
     return TraceLog(std::move(lines));
 }
 
-ScriptedPlatform::ScriptedPlatform() : traced_(machine_, trace_, [this] { return machine_.now; }) {}
+ScriptedPlatform::ScriptedPlatform() : traced_(machine_, trace_, [this] { return machine_.millis(); }) {}
 
-long long ScriptedPlatform::lastDue() const {
-    return machine_.keys.empty() ? machine_.now : std::max(machine_.now, machine_.keys.back().first);
+std::int64_t ScriptedPlatform::lastDue() const {
+    return machine_.keys.empty() ? machine_.nanos : std::max(machine_.nanos, machine_.keys.back().first);
 }
 
-void ScriptedPlatform::press(std::initializer_list<Keys> presses) { pressAt(lastDue(), presses); }
-void ScriptedPlatform::press(const std::vector<Keys>& presses) { pressAt(lastDue(), presses); }
+void ScriptedPlatform::press(std::initializer_list<Keys> presses) { pressAtNanos(lastDue(), presses); }
+void ScriptedPlatform::press(const std::vector<Keys>& presses) { pressAtNanos(lastDue(), presses); }
 void ScriptedPlatform::pressAt(long long ms, std::initializer_list<Keys> presses) {
     pressAt(ms, std::vector<Keys>(presses));
 }
-
 void ScriptedPlatform::pressAt(long long ms, const std::vector<Keys>& presses) {
+    pressAtNanos(ms * platform::kNanosPerMilli, presses);
+}
+
+void ScriptedPlatform::pressAtNanos(std::int64_t due, const std::vector<Keys>& presses) {
     // Keys are kept in due order; a press never overtakes one queued for the same time.
     for (const Keys& codes : presses) {
         for (int code : codes) {
-            auto at = std::upper_bound(machine_.keys.begin(), machine_.keys.end(), ms,
-                                       [](long long due, const auto& queued) { return due < queued.first; });
-            machine_.keys.insert(at, {ms, code});
+            auto at = std::upper_bound(machine_.keys.begin(), machine_.keys.end(), due,
+                                       [](std::int64_t when, const auto& queued) { return when < queued.first; });
+            machine_.keys.insert(at, {due, code});
         }
     }
 }
 
 void ScriptedPlatform::type(std::string_view text) {
-    const long long due = lastDue();
+    const std::int64_t due = lastDue();
     for (char c : text) machine_.keys.push_back({due, static_cast<unsigned char>(c)});
 }
 

@@ -8,6 +8,7 @@
 //   EXPECT_TRUE(machine.log().has("play2D zenemotor hangok/menu/hangszoroteszt.wav"));
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "support/trace_log.h"
@@ -44,6 +46,14 @@ inline Keys key(char c) { return Keys{static_cast<unsigned char>(c)}; }
 
 class VirtualEngine;
 
+// Where the game's `ticks`-th tick of 1 ms sleeps ends, counted from a grid
+// point `fromMs` (a whole number of 15.625 ms ticks since the start), in the
+// whole milliseconds the trace writes: every sleep ends on the clock's 64 Hz
+// grid, so 64 ticks make a second.
+constexpr long long afterTicks(long long fromMs, long long ticks) {
+    return (fromMs * platform::kNanosPerMilli + ticks * platform::kTickNanos) / platform::kNanosPerMilli;
+}
+
 // The machine under the trace: virtual clock, scripted keys and draws, sounds
 // that only remember what they were asked.
 class VirtualMachine final : public platform::Platform {
@@ -59,10 +69,13 @@ public:
     void srand(unsigned seed) override;
     int rand() override;
 
-    long long now = 0;            // virtual milliseconds since the start
+    // Virtual nanoseconds since the start: the origin of the clock's 64 Hz
+    // grid, on which every sleep ends (platform::sleepDeadline).
+    std::int64_t nanos = 0;
+    long long millis() const { return nanos / 1'000'000; }  // as the trace counts
     std::time_t timeBase = 1'700'000'000;
     std::string console;          // everything written
-    std::deque<std::pair<long long, int>> keys;  // (due time, code), in due order
+    std::deque<std::pair<std::int64_t, int>> keys;  // (due time in nanoseconds, code), in due order
     std::deque<int> randValues;   // handed out before the generator's own
     std::set<std::string, std::less<>> failingEngines;
     std::set<std::string, std::less<>> filesWithoutHandle;
@@ -91,7 +104,7 @@ public:
     void heard(std::string_view file) { ++playCounts_[std::string(file)]; }
 
 private:
-    bool keyDue() const { return !keys.empty() && keys.front().first <= now; }
+    bool keyDue() const { return !keys.empty() && keys.front().first <= nanos; }
     void listenUntilKeyDue();
     unsigned generator_ = 1;
     std::vector<VirtualEngine*> engines_;
@@ -142,7 +155,10 @@ public:
     void clearLog() { trace_.str(""); }
     const std::string& console() const { return machine_.console; }
     void clearConsole() { machine_.console.clear(); }
-    long long now() const { return machine_.now; }
+    // Virtual milliseconds since the start (whole ones, as the trace writes them).
+    long long now() const { return machine_.millis(); }
+    // Virtual nanoseconds since the start, for a renderer that mixes up to the clock.
+    std::int64_t nanos() const { return machine_.nanos; }
     bool sounding(std::string_view file) const { return machine_.sounding(file); }
     int timesPlayed(std::string_view file) const { return machine_.timesPlayed(file); }
     int liveEngines() const { return machine_.liveEngines(); }
@@ -161,7 +177,8 @@ public:
     int rand() override;
 
 private:
-    long long lastDue() const;
+    std::int64_t lastDue() const;
+    void pressAtNanos(std::int64_t due, const std::vector<Keys>& presses);
     VirtualMachine machine_;
     std::ostringstream trace_;
     platform::TracePlatform traced_;
