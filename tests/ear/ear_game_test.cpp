@@ -8,20 +8,11 @@
 
 #include "ear/ear_game.h"
 #include "ear/ear_player.h"
-#include "support/scripted_platform.h"
 
 namespace {
 
 using namespace ear;
 using platform::HrtfMode;
-
-// The ear player needs the game's true timing: a monster gives 37.5 s at the
-// first level, not 2.4 s, only when a tick lasts a 64th of a second.
-bool machineKeepsTheGrid() {
-    scripted::ScriptedPlatform machine;
-    machine.sleep(1);
-    return machine.now() >= 15;
-}
 
 const Memory& memory() {
     static const Memory learnt("hangok");
@@ -39,7 +30,6 @@ void PrintTo(const Game& game, std::ostream* out) {
 class WonByEar : public ::testing::TestWithParam<Game> {};
 
 TEST_P(WonByEar, FromTheMainMenuToTheCrystalBroken) {
-    if (!machineKeepsTheGrid()) GTEST_SKIP() << "the virtual machine's sleep is not on the 64 Hz grid";
     Table table;
     table.hrtf = GetParam().hrtf;
     table.seed = GetParam().seed;
@@ -86,7 +76,6 @@ Table growlCentred() {
 class LostWithoutACue : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(LostWithoutACue, EveryLifeGoesAndTheCrystalStands) {
-    if (!machineKeepsTheGrid()) GTEST_SKIP() << "the virtual machine's sleep is not on the 64 Hz grid";
     EarPlayer player(memory());
     const Account account = playWith(player, GetParam().table);
     ASSERT_TRUE(account.error.empty()) << account.error;
