@@ -20,7 +20,8 @@ constexpr double kRadarDb = 12;           // the radar's pitches over their surr
 constexpr double kToneDb = 15;            // a tone of the call or the ring over its surroundings
 constexpr int kMostHits = 6;              // more shots than any monster takes
 constexpr double kRadarPeriodMs = 500;    // the radar pings twice a second
-constexpr double kQuietTime = 0.9;        // how slowly the quiet ears follow the music
+constexpr double kQuietFalls = 0.5;       // how the quiet ears follow the music down, per block
+constexpr double kQuietRises = 0.99;      // and up (a time of two seconds)
 
 double powerSum(double aDb, double bDb) { return toDb(std::pow(10, aDb / 10) + std::pow(10, bDb / 10)); }
 
@@ -131,8 +132,9 @@ EarPlayer::Side EarPlayer::sideOfGrowl() const {
     const Block& b = blocks_.back();
     const double leftDb = powerSum(a.hissLeftDb, b.hissLeftDb) - 3;
     const double rightDb = powerSum(a.hissRightDb, b.hissRightDb) - 3;
-    const double quietDifference = quietHissLeftDb_ - quietHissRightDb_;
-    const double difference = (leftDb - rightDb) - quietDifference;
+    // The music and every other sound but the monster's are balanced between
+    // the ears: the difference itself tells the side.
+    const double difference = leftDb - rightDb;
     const bool louder = std::max(leftDb - quietHissLeftDb_, rightDb - quietHissRightDb_) >= kSideDb;
     if (!louder || std::abs(difference) < kSideDb) return Side::none;
     const Side byLevel = difference > 0 ? Side::left : Side::right;
@@ -217,15 +219,16 @@ void EarPlayer::walking() {
     if (heardRadar(60)) return beginFight(Side::centre);
     const Side side = sideOfGrowl();
     if (side == Side::left || side == Side::right) return beginFight(side);
-    // Nothing there: the quiet ears learn the music as it goes.
+    // Nothing there: the quiet ears learn the music as it goes, quickly down
+    // and slowly up, so that a growl not yet told apart is not learnt as quiet.
     const Block& b = blocks_.back();
-    if (quietHissLeftDb_ < -150) {
-        quietHissLeftDb_ = b.hissLeftDb;
-        quietHissRightDb_ = b.hissRightDb;
-    } else {
-        quietHissLeftDb_ = kQuietTime * quietHissLeftDb_ + (1 - kQuietTime) * b.hissLeftDb;
-        quietHissRightDb_ = kQuietTime * quietHissRightDb_ + (1 - kQuietTime) * b.hissRightDb;
-    }
+    auto follow = [](double& quiet, double heard) {
+        if (quiet < -150) quiet = heard;
+        const double keep = heard < quiet ? kQuietFalls : kQuietRises;
+        quiet = keep * quiet + (1 - keep) * heard;
+    };
+    follow(quietHissLeftDb_, b.hissLeftDb);
+    follow(quietHissRightDb_, b.hissRightDb);
     if (nowMs() >= nextStepMs_ && hands_.empty()) {
         press(scripted::kUp, 0);
         nextStepMs_ = nowMs() + kStepEveryMs;
