@@ -42,6 +42,7 @@ void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.
 
 constexpr double kMaxPeak = 0.891251;     // -1 dBFS
 constexpr double kMaxSeamJump = 0.02;     // about -34 dBFS between last and first sample
+constexpr double kUsualStep = 0.99;        // a seam may step as far as 99 % of the loop's steps beside it
 constexpr double kClipEdgeLevel = 0.003;  // -50 dBFS: below this an edge counts as silence
 constexpr double kMaxClipEdgeSeconds = 0.012;
 constexpr double kMaxLoopGapSeconds = 0.005;
@@ -207,6 +208,21 @@ std::pair<double, double> silentEdges(const Audio& audio) {
           static_cast<double>(last - audio.samples.rbegin()) * perSample};
 }
 
+// The step between neighbouring samples of one channel that 99 % of its
+// steps within 10 ms of either end stay within: how the loop moves around
+// its seam (little where it is quiet there).
+double usualStepNearTheSeam(const Audio& audio, int channel) {
+  const sf_count_t near = std::min<sf_count_t>(audio.rate / 100, audio.frames() / 2);
+  std::vector<double> steps;
+  auto step = [&](sf_count_t f) { steps.push_back(std::fabs(double(audio.at(f, channel)) - audio.at(f - 1, channel))); };
+  for (sf_count_t f = 1; f < near; ++f) step(f);
+  for (sf_count_t f = audio.frames() - near + 1; f < audio.frames(); ++f) step(f);
+  if (steps.empty()) return 0;
+  auto at = steps.begin() + static_cast<std::ptrdiff_t>(kUsualStep * double(steps.size() - 1));
+  std::nth_element(steps.begin(), at, steps.end());
+  return *at;
+}
+
 class Inventory : public testing::TestWithParam<Recording> {};
 
 TEST_P(Inventory, FileIsPresentDecodesAndKeepsItsShape) {
@@ -224,9 +240,13 @@ TEST_P(Inventory, FileIsPresentDecodesAndKeepsItsShape) {
   }
 
   if (r.loop) {
+    // A loop that flows on through its seam (a hiss never fading) steps from
+    // its last sample to its first as it steps anywhere else; a click is a
+    // step bigger than the sound's own.
     for (int c = 0; c < audio->channels; ++c) {
       const float jump = audio->at(audio->frames() - 1, c) - audio->at(0, c);
-      EXPECT_LE(std::fabs(jump), kMaxSeamJump) << "the loop clicks at its seam, channel " << c;
+      EXPECT_LE(std::fabs(jump), std::max(kMaxSeamJump, usualStepNearTheSeam(*audio, c)))
+          << "the loop clicks at its seam, channel " << c;
     }
   }
   if (r.loop && r.kind == Kind::mp3) {
