@@ -2,6 +2,8 @@
 // sounds behave as the tests rely on.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/scripted_platform.h"
 
 namespace {
@@ -25,6 +27,34 @@ TEST(ScriptedPlatform, BlockingReadJumpsToTheNextKeyAndPollSeesOnlyDueKeys) {
     EXPECT_THROW(machine.getch(), platform::InputClosed);
     EXPECT_TRUE(machine.log().inOrder({"key 97", "key 224", "key 72"}));
     EXPECT_EQ(machine.log().timeOf("key 224"), 2000);
+}
+
+// A listening player is asked again as the clock runs on in its steps, and
+// its key ends the wait when it presses it; a key queued for later is still
+// met on the way. Once it is done the read ends with the input.
+TEST(ScriptedPlatform, BlockingReadWaitsInStepsForAListeningPlayer) {
+    ScriptedPlatform machine;
+    std::vector<long long> asked;
+    bool pressed = false, done = false;
+    machine.setListener([&] {
+        asked.push_back(machine.now());
+        if (machine.now() == 60 && !pressed) {
+            machine.pressAt(machine.now(), {key('x')});
+            pressed = true;
+        }
+        return !done;
+    }, 20);
+    EXPECT_EQ(machine.getch(), 'x');
+    EXPECT_EQ(machine.now(), 60);
+    EXPECT_EQ(asked, (std::vector<long long>{0, 20, 40, 60}));
+
+    machine.pressAt(70, {key('y')});
+    EXPECT_EQ(machine.getch(), 'y');
+    EXPECT_EQ(machine.now(), 70) << "the step is cut short by the queued key";
+
+    done = true;
+    EXPECT_THROW(machine.getch(), platform::InputClosed);
+    EXPECT_EQ(machine.now(), 70);
 }
 
 // The real clock's grid: a 1 ms sleep is a tick of 15.625 ms, 64 of them a

@@ -102,6 +102,7 @@ public:
     bool opened() const { return renderer_ != nullptr; }
     const std::string& error() const { return error_; }
     bool hrtfEnabled() const { return renderer_ && renderer_->hrtfEnabled(); }
+    void setListener(platform::MixRenderer::Listener listener) { renderer_->setListener(std::move(listener)); }
 
     // Runs the game to the end of its input, renders `tailMs` more, finishes
     // the file and reads it back.

@@ -3,6 +3,9 @@
 // run as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "mix.h"
 #include "support/scripted_platform.h"
 
@@ -54,6 +57,28 @@ TEST(MixRenderer, TheSameRunGivesTheSameSamples) {
         ASSERT_GT(first.frames(), 0);
         EXPECT_TRUE(first.samples == second.samples) << "HRTF " << (mode == HrtfMode::on ? "on" : "off");
     }
+}
+
+// A listener hears the mix as it is rendered: the very samples of the file,
+// in order; without a file it still hears them.
+TEST(MixRenderer, AListenerHearsWhatTheFileGets) {
+    RenderedRun run(hrtf(HrtfMode::off));
+    ASSERT_TRUE(run.opened()) << run.error();
+    std::vector<float> heard;
+    run.setListener([&](const float* samples, std::int64_t frames) {
+        heard.insert(heard.end(), samples, samples + frames * 2);
+    });
+    const Mix mix = renderMenu(run);
+    ASSERT_GT(mix.frames(), 0);
+    EXPECT_TRUE(heard == mix.samples);
+
+    std::string error;
+    auto fileless = platform::MixRenderer::open("", {}, &error);
+    ASSERT_NE(fileless, nullptr) << error;
+    std::int64_t frames = 0;
+    fileless->setListener([&](const float*, std::int64_t count) { frames += count; });
+    fileless->renderUntil(100'000'000);
+    EXPECT_EQ(frames, 4800);
 }
 
 TEST(MixRenderer, HrtfIsOnOrOffAsAsked) {

@@ -130,8 +130,15 @@ bool VirtualMachine::kbhit() {
     return keyDue();
 }
 
+void VirtualMachine::listenUntilKeyDue() {
+    while (!keyDue() && listener && listener())
+        nanos = keys.empty() ? nanos + listenStepMs * platform::kNanosPerMilli
+                             : std::min<std::int64_t>(nanos + listenStepMs * platform::kNanosPerMilli, keys.front().first);
+}
+
 int VirtualMachine::getch() {
     if (!keyDue() && player) player();
+    listenUntilKeyDue();
     if (keys.empty()) throw platform::InputClosed();
     nanos = std::max(nanos, keys.front().first);  // a blocking read waits for the key
     const int code = keys.front().second;

@@ -85,6 +85,12 @@ public:
     // Asked for keys whenever the game reads or polls with no key due; keys
     // queued for later still come at their time.
     std::function<void()> player;
+    // A player who listens while a blocking read waits: the clock runs on in
+    // steps of `listenStepMs`, consulting it after each, until a key is due.
+    // It returns false once it will press nothing more; the read then goes on
+    // as without it (to the next key, or the end of input).
+    std::function<bool()> listener;
+    long long listenStepMs = 20;
 
     // The ear: what is sounding now, and what was ever asked to play.
     bool sounding(std::string_view file) const;
@@ -99,6 +105,7 @@ public:
 
 private:
     bool keyDue() const { return !keys.empty() && keys.front().first <= nanos; }
+    void listenUntilKeyDue();
     unsigned generator_ = 1;
     std::vector<VirtualEngine*> engines_;
     std::map<std::string, int, std::less<>> playCounts_;
@@ -124,6 +131,11 @@ public:
     void giveNoHandle(std::string_view file) { machine_.filesWithoutHandle.emplace(file); }
     void setDuration(std::string_view file, long long ms) { machine_.durations[std::string(file)] = ms; }
     void setPlayer(std::function<void()> player) { machine_.player = std::move(player); }
+    void setListener(std::function<bool()> listener, long long stepMs) {
+        machine_.listener = std::move(listener);
+        machine_.listenStepMs = stepMs;
+    }
+
     // Sounds without a set duration last as long as their recording (read
     // when each is played, so a rewritten file counts anew), as a rendered
     // mix needs; a file that cannot be read keeps the default.

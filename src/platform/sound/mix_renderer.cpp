@@ -85,8 +85,8 @@ std::unique_ptr<MixRenderer> MixRenderer::open(const std::string& wavPath, Sound
         if (error != nullptr) *error = "OpenAL Soft's loopback device cannot mix";
         return nullptr;
     }
-    SNDFILE* file = openWavForWriting(wavPath, error);
-    if (file == nullptr) {
+    SNDFILE* file = wavPath.empty() ? nullptr : openWavForWriting(wavPath, error);
+    if (file == nullptr && !wavPath.empty()) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
         alcCloseDevice(device);
@@ -104,7 +104,7 @@ MixRenderer::MixRenderer(SNDFILE* file, ALCdevice* device, ALCcontext* context,
       stack_(std::make_unique<SoundStack>(Feeding::onDemand, nullptr, levels)) {}
 
 MixRenderer::~MixRenderer() {
-    sf_close(file_);
+    if (file_ != nullptr) sf_close(file_);
     stack_.reset();
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
@@ -124,7 +124,8 @@ void MixRenderer::renderUntil(std::int64_t virtualNanos) {
         const std::int64_t frames = std::min(kChunkFrames, target - renderedFrames_);
         stack_->streamer().serviceAll();
         render(device_, chunk_.data(), static_cast<ALCsizei>(frames));
-        sf_writef_float(file_, chunk_.data(), frames);
+        if (file_ != nullptr) sf_writef_float(file_, chunk_.data(), frames);
+        if (listener_) listener_(chunk_.data(), frames);
         renderedFrames_ += frames;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ public:
     static constexpr int kChannels = 2;
 
     // Null, with *error set to one line, when the loopback device or the file
-    // cannot be opened. Its context is made current: no other OpenAL context
+    // cannot be opened. An empty `wavPath` writes no file: the mix then goes
+    // only to the listener. Its context is made current: no other OpenAL context
     // may be open in the process while it lives.
     static std::unique_ptr<MixRenderer> open(const std::string& wavPath, SoundSettings settings,
                                              std::string* error);
@@ -46,6 +48,11 @@ public:
     // the file; a time already rendered does nothing.
     void renderUntil(std::int64_t virtualNanos);
 
+    // Hears every stretch of the mix as it is rendered, in order: interleaved
+    // stereo frames (a test player listens to the game this way).
+    using Listener = std::function<void(const float* samples, std::int64_t frames)>;
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+
     std::int64_t renderedFrames() const { return renderedFrames_; }
     bool hrtfEnabled() const { return hrtf_; }
 
@@ -61,6 +68,7 @@ private:
     SoundLevels levels_;
     std::int64_t renderedFrames_ = 0;
     std::vector<float> chunk_;
+    Listener listener_;
     std::unique_ptr<SoundStack> stack_;
 };
 
