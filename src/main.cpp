@@ -53,7 +53,8 @@ std::optional<std::string> missingDevice(const platform::SoundSettings& sound) {
            "'; 'vaksotet --list-devices' prints those there are";
 }
 
-int play(const app::Options& options, const std::optional<std::filesystem::path>& tracePath) {
+int play(const app::Options& options, const std::optional<std::filesystem::path>& tracePath,
+         platform::SoundLibraryLog& libraryLog) {
     platform::SoundSettings sound = options.sound;
     // Every effect decoded in the background while the game starts, so no first play waits.
     sound.preloadFolders = {"hangok/menu", "hangok"};
@@ -76,7 +77,9 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
     }
     platform::Platform& platform = traced ? static_cast<platform::Platform&>(*traced) : system;
     // The game releases its engines before the trace and the machine go.
-    return game::Game(platform, options.language).run(options.gameArgc);
+    const int status = game::Game(platform, options.language).run(options.gameArgc);
+    if (traced) libraryLog.settle();  // the trace keeps what the sound libraries said last
+    return status;
 }
 
 }  // namespace
@@ -117,5 +120,5 @@ int main(int argc, char** argv) {
         return failure->status;
     }
     if (options.replay || options.fast || options.render) return app::runReplay(options);
-    return play(options, tracePath);
+    return play(options, tracePath, libraryLog);
 }

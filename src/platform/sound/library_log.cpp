@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,14 @@ int openLogTerminal(std::string& path) {
     return master;
 }
 
+// How long the log must stay quiet, once the game is over, before its reader stops.
+constexpr int kQuietMs = 100;
+
+std::int64_t monotonicMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 bool playerWantsLibraryLog(const char* logLevel, const char* logFile) {
@@ -128,13 +138,32 @@ SoundLibraryLog::~SoundLibraryLog() {
     ::close(stopWrite_);
 }
 
+void SoundLibraryLog::settle() {
+    if (!reader_.joinable()) return;
+    // A line written to the terminal reaches its reading side a moment later,
+    // so the log counts as read once nothing waits there and nothing came
+    // for a while.
+    constexpr int kSettleMs = 50, kMostMs = 500, kStepMs = 5;
+    const std::int64_t start = monotonicMs();
+    for (;;) {
+        const std::int64_t now = monotonicMs();
+        int waiting = 0;
+        const bool empty = ::ioctl(logRead_, FIONREAD, &waiting) == 0 && waiting == 0;
+        if (empty && now - start >= kSettleMs && now - lastReadMs_ >= kSettleMs) return;
+        if (now - start >= kMostMs) return;
+        ::poll(nullptr, 0, kStepMs);
+    }
+}
+
 void SoundLibraryLog::readLines() {
     std::string pending;
     char chunk[4096];
     for (bool stopping = false;;) {
         pollfd watched[2] = {{logRead_, POLLIN, 0}, {stopRead_, POLLIN, 0}};
-        // Once told to stop, only what is already in the pipe is read.
-        const int ready = ::poll(watched, stopping ? 1 : 2, stopping ? 0 : -1);
+        // Once told to stop, what is on its way is read: a line written to the
+        // terminal reaches its reading side a moment later (the kernel hands it
+        // over in the background), so the reader stops only after a quiet spell.
+        const int ready = ::poll(watched, stopping ? 1 : 2, stopping ? kQuietMs : -1);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
         if (!stopping && (watched[1].revents & POLLIN) != 0) stopping = true;
@@ -146,6 +175,7 @@ void SoundLibraryLog::readLines() {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         noteLines(std::string_view(chunk, static_cast<std::size_t>(got)), pending, false);
+        lastReadMs_ = monotonicMs();
     }
     noteLines({}, pending, true);
 }

@@ -7,6 +7,8 @@
 // Soft's and ALSA's own way instead.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +23,9 @@ public:
     explicit SoundLibraryLog(bool noted);
     // Notes what is still on its way, then stops reading.
     ~SoundLibraryLog();
+    // Returns once every line written so far has been noted (or after half a
+    // second at most): before the trace ends, so it keeps the last of the log.
+    void settle();
     SoundLibraryLog(const SoundLibraryLog&) = delete;
     SoundLibraryLog& operator=(const SoundLibraryLog&) = delete;
 
@@ -31,6 +36,7 @@ private:
     int stopRead_ = -1;  // becomes readable when the reader is to stop
     int stopWrite_ = -1;
     std::thread reader_;
+    std::atomic<std::int64_t> lastReadMs_{0};  // when the reader last took a piece, on the monotonic clock
 };
 
 // Whether the player asked OpenAL Soft for its log: the values of
