@@ -61,6 +61,7 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
     if (options.language == speech::Language::en)  // the twins the game plays, and the shared effects
         sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
     platform::SystemPlatform system(sound);
+    if (options.language == speech::Language::en) system.sayLossIn(platform::SystemPlatform::kEnglishSoundLossLines);
     std::ofstream traceStream;
     std::optional<platform::TracePlatform> traced;
     if (tracePath) {

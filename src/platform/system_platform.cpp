@@ -35,7 +35,7 @@ bool SystemPlatform::GameWaiting::untilKeyOr(std::int64_t deadline) {
 void SystemPlatform::keepSound() {
     if (!sound_.lost()) return;
     const std::int64_t noticed = nanosSinceStart();
-    terminal_.write(kSoundGoneLine);
+    terminal_.write(lossLines_.gone);
     if (soundWatcher_) soundWatcher_(false);
     ClockWaiting clock;
     // Ctrl+C, SIGTERM and SIGHUP end the program from their handlers, even here.
@@ -43,7 +43,7 @@ void SystemPlatform::keepSound() {
         clock.until(std::max(next, nanosSinceStart()));
     terminal_.dropWaitingKeys();
     waiting_.standStill(nanosSinceStart() - noticed);
-    terminal_.write(kSoundBackLine);
+    terminal_.write(lossLines_.back);
     if (soundWatcher_) soundWatcher_(true);
 }
 

@@ -36,9 +36,16 @@ public:
     using SoundWatcher = std::function<void(bool back)>;
     void watchSound(SoundWatcher watcher) { soundWatcher_ = std::move(watcher); }
 
-    // Said on the screen when the sound goes, and when it is back.
-    static constexpr std::string_view kSoundGoneLine = "Elment a hang. A játék megáll, és vár, amíg visszajön.\n";
-    static constexpr std::string_view kSoundBackLine = "Visszajött a hang, a játék megy tovább.\n";
+    // Said on the screen when the sound goes, and when it is back, in the
+    // game's language (Hungarian unless told otherwise).
+    struct SoundLossLines {
+        std::string_view gone = "Elment a hang. A játék megáll, és vár, amíg visszajön.\n";
+        std::string_view back = "Visszajött a hang, a játék megy tovább.\n";
+    };
+    static constexpr SoundLossLines kEnglishSoundLossLines{
+        "The sound has gone. The game stands still and waits for it.\n",
+        "The sound is back, the game goes on.\n"};
+    void sayLossIn(SoundLossLines lines) { lossLines_ = lines; }
 
 private:
     // The game's clock: the monotonic clock less the time the sound was gone,
@@ -68,6 +75,7 @@ private:
     GameWaiting waiting_{*this};
     TickSchedule schedule_;
     SoundWatcher soundWatcher_;
+    SoundLossLines lossLines_;
 };
 
 }  // namespace platform

@@ -180,8 +180,9 @@ std::vector<CopyrightParagraph> filesParagraphs(const fs::path& copyright) {
 }
 
 // Music rendered with the GPL-2 sound font carries its samples: every
-// recording made from a recipe with a `score` layer must be named so in the
-// packages' copyright file, whichever folder of hangok/ it goes to.
+// recording made from a recipe with a `score` layer, and its English twin,
+// must be named so in the packages' copyright file, whichever folder of
+// hangok/ it goes to.
 TEST(PackageTest, TheCopyrightFileNamesEveryRecordingRenderedWithTheSoundFont) {
     const fs::path source = VAKSOTET_SOURCE_DIR;
     const auto paragraphs = filesParagraphs(source / "packaging/copyright");
@@ -205,7 +206,9 @@ TEST(PackageTest, TheCopyrightFileNamesEveryRecordingRenderedWithTheSoundFont) {
         fs::path recording = "hangok" / fs::relative(entry.path(), recipes);
         recording.replace_extension();  // zene/intro.mp3.recipe -> zene/intro.mp3
         if (hasScore) ++scored;
-        EXPECT_EQ(licenseOf(recording.string()), hasScore ? "Expat and GPL-2" : "Expat") << recording;
+        // A speaking recording's English twin shares its music.
+        for (const fs::path& name : {recording, "hangok/en" / fs::relative(recording, "hangok")})
+            EXPECT_EQ(licenseOf(name.string()), hasScore ? "Expat and GPL-2" : "Expat") << name;
     }
     EXPECT_GT(scored, 0) << "no recipe renders a score";
 }

@@ -171,22 +171,25 @@ TEST(RadarAndNumbers, EveryNumberClipStaysFarUnderTheRadarAtItsPitch) {
     const double pitch = radarPitch(radar);
     const std::vector<double> radarLevels = blockLevels(radar, pitch);
     const double ping = *std::max_element(radarLevels.begin(), radarLevels.end());
-    double loudest = -300;
-    std::string loudestClip;
-    int clips = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("hangok/szamok")) {
-        if (entry.path().extension() != ".wav") continue;
-        const Mix clip = recording(entry.path().string());
-        if (clip.frames() < clip.frameAt(kBlockMs)) continue;
-        ++clips;
-        const std::vector<double> levels = blockLevels(clip, pitch);
-        const double clipLoudest = *std::max_element(levels.begin(), levels.end());
-        if (clipLoudest > loudest) loudest = clipLoudest, loudestClip = entry.path().filename().string();
+    for (const char* folder : {"hangok/szamok", "hangok/en/szamok"}) {  // Hungarian and English numbers
+        SCOPED_TRACE(folder);
+        double loudest = -300;
+        std::string loudestClip;
+        int clips = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".wav") continue;
+            const Mix clip = recording(entry.path().string());
+            if (clip.frames() < clip.frameAt(kBlockMs)) continue;
+            ++clips;
+            const std::vector<double> levels = blockLevels(clip, pitch);
+            const double clipLoudest = *std::max_element(levels.begin(), levels.end());
+            if (clipLoudest > loudest) loudest = clipLoudest, loudestClip = entry.path().filename().string();
+        }
+        std::printf("radar at %.0f Hz: ping %.1f dBFS; loudest clip of %s there %.1f dBFS (%s), %.1f dB under\n",
+                    pitch, ping, folder, loudest, loudestClip.c_str(), ping - loudest);
+        EXPECT_GE(clips, 20);
+        EXPECT_GE(ping - loudest, 24.0) << loudestClip;
     }
-    std::printf("radar at %.0f Hz: ping %.1f dBFS; loudest number clip there %.1f dBFS (%s), %.1f dB under\n", pitch,
-                ping, loudest, loudestClip.c_str(), ping - loudest);
-    EXPECT_GE(clips, 20);
-    EXPECT_GE(ping - loudest, 24.0) << loudestClip;
 }
 
 }  // namespace

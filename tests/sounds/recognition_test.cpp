@@ -42,8 +42,9 @@ std::string run(const std::string& command) {
 std::string heard(const fs::path& wav, const std::string& grammar, const test_support::ScratchFolder& work) {
   const fs::path raw = work / "heard.raw";
   const fs::path rules = work.file("heard.gram", "#JSGF V1.0;\ngrammar heard;\n" + grammar);
-  // 16 kHz mono, the model's own rate, with a little silence round the words.
-  run("sox '" + wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer '" + raw.string() + "' pad 0.5 0.5");
+  // 16 kHz mono, the model's own rate, with a little silence round the words;
+  // no dither and sox's repeatable mode, so a recording is always heard the same.
+  run("sox -R -D '" + wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer '" + raw.string() + "' pad 0.5 0.5");
   std::istringstream words(run(std::string(kRecognizer) + " -hmm " + kModel + "/en-us -dict " + kModel +
                                "/cmudict-en-us.dict -jsgf '" + rules.string() + "' -infile '" + raw.string() +
                                "' 2>/dev/null"));
