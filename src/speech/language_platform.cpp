@@ -28,7 +28,7 @@ private:
 }  // namespace
 
 std::unique_ptr<platform::SoundEngine> LanguagePlatform::createSoundEngine(std::string_view name) {
-    std::unique_ptr<platform::SoundEngine> inner = inner_.createSoundEngine(name);
+    std::unique_ptr<platform::SoundEngine> inner = ForwardingPlatform::createSoundEngine(name);
     if (!inner) return nullptr;
     return std::make_unique<LanguageEngine>(std::move(inner), language_);
 }

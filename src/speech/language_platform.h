@@ -6,30 +6,21 @@
 
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/forwarding_platform.h"
 #include "speech/language.h"
 
 namespace speech {
 
-class LanguagePlatform final : public platform::Platform {
+class LanguagePlatform final : public platform::ForwardingPlatform {
 public:
-    LanguagePlatform(platform::Platform& inner, Language language) : inner_(inner), language_(language) {}
+    LanguagePlatform(platform::Platform& inner, Language language) : ForwardingPlatform(inner), language_(language) {}
 
     std::unique_ptr<platform::SoundEngine> createSoundEngine(std::string_view name) override;
     void playSound(const std::string& wavFile, platform::Wait wait) override {
-        inner_.playSound(recordingIn(language_, wavFile), wait);
+        inner().playSound(recordingIn(language_, wavFile), wait);
     }
-    bool kbhit() override { return inner_.kbhit(); }
-    int getch() override { return inner_.getch(); }
-    std::optional<std::string> readWord() override { return inner_.readWord(); }
-    void write(std::string_view text) override { inner_.write(text); }
-    void sleep(int ms) override { inner_.sleep(ms); }
-    std::time_t time() override { return inner_.time(); }
-    void srand(unsigned seed) override { inner_.srand(seed); }
-    int rand() override { return inner_.rand(); }
 
 private:
-    platform::Platform& inner_;
     Language language_;
 };
 

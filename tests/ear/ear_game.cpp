@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "game/game.h"
+#include "platform/forwarding_platform.h"
 #include "platform/render_platform.h"
 #include "platform/sound/mix_renderer.h"
 #include "render/muting.h"
@@ -21,23 +22,14 @@ constexpr int kLives = 3;
 
 // The monster's sound moved to the centre ahead, whatever its side: the side
 // can no longer be heard (the radar still tells when it is faced).
-class CentredMonster final : public platform::Platform {
+class CentredMonster final : public platform::ForwardingPlatform {
 public:
-    explicit CentredMonster(platform::Platform& inner) : inner_(inner) {}
+    explicit CentredMonster(platform::Platform& inner) : ForwardingPlatform(inner) {}
 
     std::unique_ptr<platform::SoundEngine> createSoundEngine(std::string_view name) override {
-        auto engine = inner_.createSoundEngine(name);
+        auto engine = ForwardingPlatform::createSoundEngine(name);
         return engine ? std::make_unique<Engine>(std::move(engine)) : nullptr;
     }
-    void playSound(const std::string& wavFile, platform::Wait wait) override { inner_.playSound(wavFile, wait); }
-    bool kbhit() override { return inner_.kbhit(); }
-    int getch() override { return inner_.getch(); }
-    std::optional<std::string> readWord() override { return inner_.readWord(); }
-    void write(std::string_view text) override { inner_.write(text); }
-    void sleep(int ms) override { inner_.sleep(ms); }
-    std::time_t time() override { return inner_.time(); }
-    void srand(unsigned seed) override { inner_.srand(seed); }
-    int rand() override { return inner_.rand(); }
 
 private:
     class Centred final : public platform::Sound {
@@ -69,7 +61,6 @@ private:
         std::unique_ptr<platform::SoundEngine> inner_;
         std::vector<std::unique_ptr<Centred>> sounds_;
     };
-    platform::Platform& inner_;
 };
 
 // The referee's reading of the trace.

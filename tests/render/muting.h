@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/forwarding_platform.h"
 
 namespace render {
 
-class MutingPlatform final : public platform::Platform {
+class MutingPlatform final : public platform::ForwardingPlatform {
 public:
     using Choice = std::function<bool(const std::string& file)>;
     MutingPlatform(platform::Platform& inner, std::string folder, Choice muted)
-        : inner_(inner), folder_(std::move(folder)), muted_(std::move(muted)) {}
+        : ForwardingPlatform(inner), folder_(std::move(folder)), muted_(std::move(muted)) {}
 
     // The file to play in place of `file`: itself, or a silent one as long.
     std::string heard(const std::string& file) {
@@ -42,19 +42,11 @@ public:
     }
 
     std::unique_ptr<platform::SoundEngine> createSoundEngine(std::string_view name) override {
-        auto engine = inner_.createSoundEngine(name);
+        auto engine = ForwardingPlatform::createSoundEngine(name);
         if (!engine) return nullptr;
         return std::make_unique<Engine>(std::move(engine), *this);
     }
-    void playSound(const std::string& wavFile, platform::Wait wait) override { inner_.playSound(heard(wavFile), wait); }
-    bool kbhit() override { return inner_.kbhit(); }
-    int getch() override { return inner_.getch(); }
-    std::optional<std::string> readWord() override { return inner_.readWord(); }
-    void write(std::string_view text) override { inner_.write(text); }
-    void sleep(int ms) override { inner_.sleep(ms); }
-    std::time_t time() override { return inner_.time(); }
-    void srand(unsigned seed) override { inner_.srand(seed); }
-    int rand() override { return inner_.rand(); }
+    void playSound(const std::string& wavFile, platform::Wait wait) override { inner().playSound(heard(wavFile), wait); }
 
 private:
     class Engine final : public platform::SoundEngine {
@@ -75,7 +67,6 @@ private:
         MutingPlatform& muting_;
     };
 
-    platform::Platform& inner_;
     std::string folder_;
     Choice muted_;
     int count_ = 0;
