@@ -35,6 +35,7 @@
 #include "../tests/e2e/program_run.h"
 #include "e2e_trace_watch.h"
 #include "platform/sound/latency_config.h"
+#include "platform/trace_lines.h"
 #include "platform/sound/openal_device.h"
 
 namespace {
@@ -358,18 +359,24 @@ private:
     bool facing() {
         run_.trace().refresh();
         const auto& lines = run_.trace().lines();
-        std::string radar;
+        namespace trace_lines = platform::trace_lines;
+        const auto radarPlay = [](const std::string& text) {
+            auto play = trace_lines::Play3D::parse(text);
+            if (play && (play->engine != "szornymotor" || play->file != "hangok/radar.wav")) play.reset();
+            return play;
+        };
+        int radar = 0;
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-            if (line->text.starts_with("play3D szornymotor hangok/radar.wav")) {
-                radar = line->text.substr(line->text.rfind('#'));
+            if (const auto play = radarPlay(line->text)) {
+                radar = play->handle;
                 break;
             }
         }
-        if (radar.empty()) return false;
+        if (radar == 0) return false;
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-            if (line->text.starts_with("play3D szornymotor hangok/radar.wav")) return line->text.find("paused=0") != std::string::npos;
-            if (line->text == "setIsPaused " + radar + " 0") return true;
-            if (line->text == "setIsPaused " + radar + " 1") return false;
+            if (const auto play = radarPlay(line->text)) return !play->paused;
+            if (const auto paused = trace_lines::SetIsPaused::parse(line->text); paused && paused->id == radar)
+                return !paused->paused;
         }
         return false;
     }

@@ -1,6 +1,5 @@
 #include "platform/trace.h"
 
-#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -9,15 +8,7 @@
 namespace platform {
 namespace {
 
-std::string formatCoordinate(float value) {
-    if (value == 0.0f) return "0";  // also a negative zero
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);  // shortest round trip
-    return std::string(buffer, result.ptr);
-}
-
-std::string flag(bool value) { return value ? "1" : "0"; }
-
+namespace line = trace_lines;
 
 // A tracked sound seen through the trace: each change is logged under its id.
 class TracedSound final : public Sound {
@@ -26,11 +17,11 @@ public:
 
     void setIsPaused(bool paused) override {
         inner_.setIsPaused(paused);
-        trace_.log("setIsPaused #" + std::to_string(id_) + " " + flag(paused));
+        trace_.log(line::SetIsPaused{id_, paused}.text());
     }
     void setPosition(vec3df position) override {
         inner_.setPosition(position);
-        trace_.log("setPosition #" + std::to_string(id_) + " " + formatPosition(position));
+        trace_.log(line::SetPosition{id_, position}.text());
     }
     bool isFinished() override {
         const bool finished = inner_.isFinished();
@@ -51,25 +42,25 @@ public:
         : inner_(std::move(inner)), name_(std::move(name)), trace_(trace) {}
 
     ~TracedEngine() override {
-        trace_.log("drop " + name_);
+        trace_.log(line::Drop{name_}.text());
         inner_.reset();  // the inner engine goes after its line, as the trace reads
     }
 
     Sound* play2D(const std::string& file, bool looped, bool startPaused, bool track) override {
         TracedSound* handle = wrap(inner_->play2D(file, looped, startPaused, track));
-        trace_.log(play2DEntry(name_, file, looped, track) + handleSuffix(handle));
+        trace_.log(line::Play2D{name_, file, looped, track, handleOf(handle)}.text());
         return handle;
     }
 
     Sound* play3D(const std::string& file, vec3df at, bool looped, bool startPaused, bool track) override {
         TracedSound* handle = wrap(inner_->play3D(file, at, looped, startPaused, track));
-        trace_.log(play3DEntry(name_, file, at, looped, startPaused, track) + handleSuffix(handle));
+        trace_.log(line::Play3D{name_, file, at, looped, startPaused, track, handleOf(handle)}.text());
         return handle;
     }
 
     void stopAllSounds() override {
         inner_->stopAllSounds();
-        trace_.log("stopAllSounds " + name_);
+        trace_.log(line::StopAllSounds{name_}.text());
     }
 
 private:
@@ -79,9 +70,7 @@ private:
     }
 
     // The id is written only when a handle was handed out.
-    static std::string handleSuffix(const TracedSound* handle) {
-        return handle == nullptr ? "" : " #" + std::to_string(handle->id());
-    }
+    static int handleOf(const TracedSound* handle) { return handle == nullptr ? 0 : handle->id(); }
 
     std::unique_ptr<SoundEngine> inner_;
     std::string name_;
@@ -92,57 +81,10 @@ private:
 
 }  // namespace
 
-std::string formatPosition(vec3df position) {
-    return formatCoordinate(position.X) + "," + formatCoordinate(position.Y) + "," + formatCoordinate(position.Z);
-}
-
-std::string play2DEntry(std::string_view engine, const std::string& file, bool looped, bool track) {
-    return "play2D " + std::string(engine) + " " + file + " looped=" + flag(looped) + " tracked=" + flag(track);
-}
-
-std::string play3DEntry(std::string_view engine, const std::string& file, vec3df at, bool looped, bool startPaused,
-                        bool track) {
-    return "play3D " + std::string(engine) + " " + file + " " + formatPosition(at) + " looped=" + flag(looped) +
-           " paused=" + flag(startPaused) + " tracked=" + flag(track);
-}
-
-std::optional<std::string> unescapeLine(std::string_view line) {
-    std::string text;
-    text.reserve(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '\\') {
-            text += line[i];
-            continue;
-        }
-        if (++i == line.size()) return std::nullopt;
-        if (line[i] == 'n')
-            text += '\n';
-        else if (line[i] == '\\')
-            text += '\\';
-        else
-            return std::nullopt;
-    }
-    return text;
-}
-
-std::string escapeLine(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
-            escaped += "\\n";
-        else if (c == '\\')
-            escaped += "\\\\";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 TracePlatform::TracePlatform(Platform& inner, std::ostream& out, Millis now)
     : inner_(inner), out_(out), now_(std::move(now)) {
-    log(std::string(kTraceFormat) + " " + std::to_string(kTraceVersion));
-    setNoteSink([this](std::string_view text) { writeLine("decoder " + escapeLine(text)); });
+    log(line::Header{}.text());
+    setNoteSink([this](std::string_view text) { writeLine(line::Decoder{std::string(text)}.text()); });
 }
 
 TracePlatform::~TracePlatform() {
@@ -153,20 +95,20 @@ TracePlatform::~TracePlatform() {
 void TracePlatform::recordEnd() {
     if (ended_) return;
     ended_ = true;
-    log("end");
+    log(line::End{}.text());
 }
 
-void TracePlatform::recordSoundLost() { log("sound-lost"); }
+void TracePlatform::recordSoundLost() { log(line::SoundLost{}.text()); }
 
-void TracePlatform::recordSoundBack() { log("sound-back"); }
+void TracePlatform::recordSoundBack() { log(line::SoundBack{}.text()); }
 
-void TracePlatform::recordArgumentCount(int argc) { log("argc " + std::to_string(argc)); }
+void TracePlatform::recordArgumentCount(int argc) { log(line::Argc{argc}.text()); }
 
-void TracePlatform::recordLanguage(std::string_view name) { log("lang " + std::string(name)); }
+void TracePlatform::recordLanguage(std::string_view name) { log(line::Lang{std::string(name)}.text()); }
 
 void TracePlatform::writeLine(std::string_view text) {
     std::lock_guard lock(mutex_);
-    out_ << now_() << ' ' << text << '\n';
+    out_ << line::stamped(now_(), text) << '\n';
     out_.flush();
 }
 
@@ -183,23 +125,23 @@ void TracePlatform::logFinishedPoll(int id, bool finished) {
         ++unfinishedPolls_;
         return;
     }
-    log("finished #" + std::to_string(id) + " " + std::to_string(unfinishedPolls_));
+    log(line::Finished{id, unfinishedPolls_}.text());
 }
 
 std::unique_ptr<SoundEngine> TracePlatform::createSoundEngine(std::string_view name) {
     std::unique_ptr<SoundEngine> engine = inner_.createSoundEngine(name);
     std::string engineName(name);
     if (!engine) {
-        log("create-failed " + engineName);
+        log(line::CreateFailed{engineName}.text());
         return nullptr;
     }
-    log("create " + engineName);
+    log(line::Create{engineName}.text());
     return std::make_unique<TracedEngine>(std::move(engine), std::move(engineName), *this);
 }
 
 void TracePlatform::playSound(const std::string& wavFile, Wait wait) {
     // Logged at the request: a waiting play returns only when it has been heard.
-    log("PlaySound " + wavFile + (wait == Wait::untilEnd ? " sync" : " async"));
+    log(line::PlaySound{wavFile, wait == Wait::untilEnd}.text());
     inner_.playSound(wavFile, wait);
 }
 
@@ -209,14 +151,14 @@ bool TracePlatform::kbhit() {
         hit = inner_.kbhit();
     } catch (const InputClosed&) {
         // A poll may find the input ended: "end-of-input <polls>", as a key's line.
-        log("end-of-input " + std::to_string(emptyKeyPolls_));
+        log(line::EndOfInput{emptyKeyPolls_}.text());
         throw;
     }
     if (!hit) {
         ++emptyKeyPolls_;
         return false;
     }
-    log("kbhit " + std::to_string(emptyKeyPolls_));
+    log(line::Kbhit{emptyKeyPolls_}.text());
     return true;
 }
 
@@ -225,40 +167,40 @@ int TracePlatform::getch() {
     try {
         code = inner_.getch();
     } catch (const InputClosed&) {
-        log("end-of-input");
+        log(line::EndOfInput{}.text());
         throw;
     }
-    log("key " + std::to_string(code));
+    log(line::Key{code}.text());
     return code;
 }
 
 std::optional<std::string> TracePlatform::readWord() {
     std::optional<std::string> word = inner_.readWord();
-    log(word ? "word " + escapeLine(*word) : std::string("end-of-input"));
+    log(word ? line::Word{*word}.text() : line::EndOfInput{}.text());
     return word;
 }
 
 void TracePlatform::write(std::string_view text) {
     inner_.write(text);
-    log("out " + escapeLine(text));
+    log(line::Out{std::string(text)}.text());
 }
 
 void TracePlatform::sleep(int ms) { inner_.sleep(ms); }
 
 std::time_t TracePlatform::time() {
     const std::time_t seconds = inner_.time();
-    log("time " + std::to_string(seconds));
+    log(line::Time{static_cast<long long>(seconds)}.text());
     return seconds;
 }
 
 void TracePlatform::srand(unsigned seed) {
     inner_.srand(seed);
-    log("srand " + std::to_string(seed));
+    log(line::Srand{seed}.text());
 }
 
 int TracePlatform::rand() {
     const int value = inner_.rand();
-    log("rand " + std::to_string(value));
+    log(line::Rand{value}.text());
     return value;
 }
 

@@ -10,12 +10,14 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/trace_lines.h"
 
 namespace platform {
 
-// The first line of every trace names its format and version: "<ms> vaksotet-trace 1".
-inline constexpr std::string_view kTraceFormat = "vaksotet-trace";
-inline constexpr int kTraceVersion = 1;
+// The trace's values, spelled as its lines spell them.
+using trace_lines::escapeLine;
+using trace_lines::formatPosition;
+using trace_lines::unescapeLine;
 
 // Decorates any Platform: every call is passed on and written to `out` as one
 // line in the trace format, flushed at once. Besides what the game does, it
@@ -86,19 +88,5 @@ private:
     long long unfinishedPolls_ = 0;
     bool ended_ = false;
 };
-
-// "x,y,z" with each coordinate in its shortest form ("0,2,0", "0,0,-2");
-// a negative zero is written 0.
-std::string formatPosition(vec3df position);
-
-// The entry of a play request, without the " #<id>" of a handed-out handle.
-std::string play2DEntry(std::string_view engine, const std::string& file, bool looped, bool track);
-std::string play3DEntry(std::string_view engine, const std::string& file, vec3df at, bool looped, bool startPaused,
-                        bool track);
-
-// Console text on one trace line: a line break becomes \n and a backslash \\.
-std::string escapeLine(std::string_view text);
-// The text escapeLine was given; nullopt for a backslash that escapes nothing it writes.
-std::optional<std::string> unescapeLine(std::string_view line);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/trace_lines.h"
 #include "program_test.h"
 
 namespace e2e {
@@ -22,7 +23,9 @@ TEST_F(KeyBurstsTest, TwoHundredArrowsInAFightArriveAsFourHundredCodes) {
     for (int i = 0; i < 400; ++i) {
         auto key = run.await("key ");
         ASSERT_TRUE(key) << "after " << codes.size() << " codes\n" << run.report();
-        codes.push_back(std::stoi(key->text.substr(4)));
+        const auto code = platform::trace_lines::Key::parse(key->text);
+        ASSERT_TRUE(code) << key->text;
+        codes.push_back(code->code);
     }
     std::vector<int> expected;
     for (int i = 0; i < 200; ++i) expected.insert(expected.end(), {224, 77});

@@ -49,7 +49,10 @@ std::size_t firstArrow(const std::vector<std::string>& lines, std::string_view c
     return 0;
 }
 
-long long msOf(const std::string& line) { return std::stoll(line.substr(0, line.find(' '))); }
+long long msOf(const std::string& line) {
+    const auto stamped = platform::trace_lines::splitStamp(line);
+    return stamped ? stamped->ms : -1;
+}
 
 // Returns once the wall clock has moved into its next second.
 void awaitTheNextSecond() {

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/trace_lines.h"
 #include "program_run.h"
 
 namespace e2e {
@@ -97,7 +97,9 @@ private:
         if (!radar || !side) return false;
         const std::string radarHandle = handleOf(radar->text);
         int facing = 1;
-        const int monsterSide = static_cast<int>(numberAfter(side->text, "rand ") % 3);
+        const auto draw = platform::trace_lines::Rand::parse(side->text);
+        if (!draw) return lost("not a draw: " + side->text);
+        const int monsterSide = draw->value % 3;
         // A turn's last line: the radar heard or silenced (the monster moved, if the radar has no handle).
         const std::string turned = radarHandle.empty() ? "setPosition " + handleOf(monster.text) + " "
                                                        : "setIsPaused " + radarHandle + " ";
@@ -206,14 +208,8 @@ private:
 
     // "#7" of "play3D ... tracked=1 #7", or empty when the sound got no handle.
     static std::string handleOf(const std::string& text) {
-        const std::size_t hash = text.rfind(" #");
-        return hash == std::string::npos ? std::string() : text.substr(hash + 1);
-    }
-
-    static long long numberAfter(const std::string& text, std::string_view prefix) {
-        long long value = 0;
-        std::from_chars(text.data() + prefix.size(), text.data() + text.size(), value);
-        return value;
+        const auto play = platform::trace_lines::Play3D::parse(text);
+        return play && play->handle != 0 ? "#" + std::to_string(play->handle) : std::string();
     }
 
     ProgramRun& run_;

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,6 +16,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/trace_lines.h"
 
 namespace e2e {
 
@@ -104,14 +105,10 @@ private:
     }
 
     static TraceLine parse(std::string_view line) {
-        TraceLine parsed;
-        std::size_t space = line.find(' ');
-        std::string stamp(line.substr(0, space));
-        char* end = nullptr;
-        parsed.ms = std::strtoll(stamp.c_str(), &end, 10);
-        if (stamp.empty() || *end != '\0') parsed.ms = -1;  // not a timestamp: shows up in the dump
-        parsed.text = space == std::string_view::npos ? std::string() : std::string(line.substr(space + 1));
-        return parsed;
+        if (const auto stamped = platform::trace_lines::splitStamp(line))
+            return {stamped->ms, std::string(stamped->entry)};
+        // Not a trace line: shows up in the dump as it is.
+        return {-1, std::string(line)};
     }
 
     int fd_;

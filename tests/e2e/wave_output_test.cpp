@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/trace_lines.h"
 #include "program_test.h"
 #include "render/mix.h"
 #include "support/scratch_folder.h"
@@ -28,14 +29,17 @@ struct Placement {
 };
 
 std::vector<Placement> monsterPlacements(ProgramRun& run) {
+    namespace lines = platform::trace_lines;
     std::vector<Placement> placements;
-    std::string handle;
+    int monster = 0;  // its handle, once it came
     for (const TraceLine& line : run.trace().lines()) {
-        if (line.text.starts_with("play3D szornymotor hangok/szorny.wav ")) {
-            handle = line.text.substr(line.text.rfind(' ') + 1);
-            placements.push_back({line.ms, std::stof(line.text.substr(37))});
-        } else if (!handle.empty() && line.text.starts_with("setPosition " + handle + " ")) {
-            placements.push_back({line.ms, std::stof(line.text.substr(13 + handle.size()))});
+        if (const auto play = lines::Play3D::parse(line.text);
+            play && play->engine == "szornymotor" && play->file == "hangok/szorny.wav") {
+            monster = play->handle;
+            placements.push_back({line.ms, play->at.X});
+        } else if (const auto moved = lines::SetPosition::parse(line.text);
+                   moved && monster != 0 && moved->id == monster) {
+            placements.push_back({line.ms, moved->at.X});
         }
     }
     return placements;

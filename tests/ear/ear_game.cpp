@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "platform/forwarding_platform.h"
 #include "platform/render_platform.h"
+#include "platform/trace_lines.h"
 #include "platform/sound/mix_renderer.h"
 #include "render/muting.h"
 #include "support/scratch_folder.h"
@@ -79,22 +80,27 @@ private:
     enum class Side { unknown, left, ahead, right };
 
     void readLine(long long ms, const std::string& entry) {
-        if (entry.starts_with("play3D szornymotor ") && entry.find("radar.wav") == std::string::npos) {
+        namespace lines = platform::trace_lines;
+        const auto play3D = lines::Play3D::parse(entry);
+        const auto moved = lines::SetPosition::parse(entry);
+        const auto play2D = lines::Play2D::parse(entry);
+        const auto stopped = lines::StopAllSounds::parse(entry);
+        const auto key = lines::Key::parse(entry);
+        if (play3D && play3D->engine == "szornymotor" && play3D->file.find("radar.wav") == std::string::npos) {
             ++met_;
             onset_ = ms;
             side_ = Side::unknown;
-            monster_ = entry.substr(entry.rfind('#') + 1);
+            monster_ = play3D->handle;
             waiting_ = true;
-        } else if (entry.starts_with("setPosition #" + monster_ + " ") && side_ == Side::unknown) {
-            float x = 0, y = 0, z = 0;
-            std::sscanf(entry.c_str() + entry.find(' ', 12) + 1, "%f,%f,%f", &x, &y, &z);
+        } else if (moved && moved->id == monster_ && side_ == Side::unknown) {
+            const float x = moved->at.X;
             side_ = x < -1 ? Side::left : x > 1 ? Side::right : Side::ahead;
-        } else if (entry.starts_with("play2D effektmotor hangok/szornyhalal.wav")) {
+        } else if (play2D && play2D->engine == "effektmotor" && play2D->file == "hangok/szornyhalal.wav") {
             ++killed_;
-        } else if (entry.starts_with("stopAllSounds szornymotor")) {
+        } else if (stopped && stopped->engine == "szornymotor") {
             waiting_ = false;
-        } else if (entry.starts_with("key ")) {
-            const int code = std::stoi(entry.substr(4));
+        } else if (key) {
+            const int code = key->code;
             if (!prefixed_ && code == 224) {
                 prefixed_ = true;
                 return;
@@ -114,7 +120,7 @@ private:
     int killed_ = 0;
     std::vector<long long> reactions_;
     long long onset_ = 0;
-    std::string monster_ = "none";
+    int monster_ = -1;  // the handle of the monster met last; none yet
     Side side_ = Side::unknown;
     bool waiting_ = false;
     bool prefixed_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "platform/trace_lines.h"
 #include "support/game_script.h"
 #include "support/number_clips.h"
 #include "support/players.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace scripted;
 using Kind = platform::ReplayOutcome::Kind;
+namespace trace_lines = platform::trace_lines;
 
 struct Session {
     const char* name;
@@ -115,10 +117,14 @@ protected:
         for (const std::string& line : lines) text += line + "\n";
         return text;
     }
+    static std::string_view entryOf(const std::string& line) {
+        const auto stamped = trace_lines::splitStamp(line);
+        return stamped ? stamped->entry : std::string_view();
+    }
     // The number (from 1) of the nth line whose entry begins with `entry`.
     static std::size_t find(const std::vector<std::string>& lines, const std::string& entry, int nth = 1) {
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].substr(lines[i].find(' ') + 1).starts_with(entry) && --nth == 0) return i;
+            if (entryOf(lines[i]).starts_with(entry) && --nth == 0) return i;
         return lines.size();
     }
 
@@ -136,8 +142,8 @@ protected:
 TEST_F(ChangedTrace, AnUpTurnedIntoADownStopsAtTheLineAfterIt) {
     const std::size_t up = find(trace, "key 72", 5);
     ASSERT_LT(up, trace.size());
-    ASSERT_EQ(trace[up - 1].substr(trace[up - 1].find(' ')), " key 224");
-    trace[up].replace(trace[up].find("72"), 2, "80");
+    ASSERT_EQ(entryOf(trace[up - 1]), trace_lines::Key{224}.text());
+    trace[up] = trace_lines::stamped(trace_lines::splitStamp(trace[up])->ms, trace_lines::Key{80}.text());
     const platform::ReplayOutcome outcome = replayTrace(join(trace));
     EXPECT_EQ(outcome.kind, Kind::differs);
     // A Down in the step loop takes no step: the next line, the step's sound, is not made.
@@ -148,13 +154,13 @@ TEST_F(ChangedTrace, AnUpTurnedIntoADownStopsAtTheLineAfterIt) {
 // The monster's side is drawn just before the monster is placed.
 TEST_F(ChangedTrace, ADifferentDrawPutsTheMonsterElsewhere) {
     std::size_t draw = 0;
-    while (draw + 1 < trace.size() &&
-           !(trace[draw].find(" rand ") != std::string::npos && trace[draw + 1].find(" setPosition #") != std::string::npos))
+    while (draw + 1 < trace.size() && !(trace_lines::Rand::parse(entryOf(trace[draw])) &&
+                                        trace_lines::SetPosition::parse(entryOf(trace[draw + 1]))))
         ++draw;
     ASSERT_LT(draw + 1, trace.size());
-    const std::string stamp = trace[draw].substr(0, trace[draw].find(' '));
-    const int value = std::stoi(trace[draw].substr(trace[draw].rfind(' ') + 1));
-    trace[draw] = stamp + " rand " + std::to_string(value + 1);
+    const auto stamped = trace_lines::splitStamp(trace[draw]);
+    const int value = trace_lines::Rand::parse(stamped->entry)->value;
+    trace[draw] = trace_lines::stamped(stamped->ms, trace_lines::Rand{value + 1}.text());
     const platform::ReplayOutcome outcome = replayTrace(join(trace));
     EXPECT_EQ(outcome.kind, Kind::differs);
     EXPECT_TRUE(outcome.message.starts_with("line " + std::to_string(draw + 2) + ": expected \"setPosition #"))

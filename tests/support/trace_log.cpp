@@ -1,8 +1,9 @@
 #include "support/trace_log.h"
 
 #include <algorithm>
-#include <charconv>
 #include <sstream>
+
+#include "platform/trace_lines.h"
 
 namespace scripted {
 
@@ -16,12 +17,9 @@ TraceLog TraceLog::parse(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        const std::size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        long long ms = 0;
-        auto [end, error] = std::from_chars(line.data(), line.data() + space, ms);
-        if (error != std::errc() || end != line.data() + space) continue;
-        lines.push_back({ms, line.substr(space + 1)});
+        const auto stamped = platform::trace_lines::splitStamp(line);
+        if (!stamped) continue;
+        lines.push_back({stamped->ms, std::string(stamped->entry)});
     }
     return TraceLog(std::move(lines));
 }

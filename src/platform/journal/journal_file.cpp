@@ -3,69 +3,44 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
 #include "platform/files/regular_file.h"
-#include "platform/trace.h"
+#include "platform/trace_lines.h"
 
 namespace platform {
 namespace {
 
-// A whole decimal number filling the text, within [low, high].
-std::optional<long long> number(std::string_view text, long long low, long long high) {
-    long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    if (text.front() == '+' || value < low || value > high) return std::nullopt;
-    return value;
-}
-
-constexpr long long kIntMax = 2147483647;
-
 // The entries a replay takes its answers from must be readable; every other
 // entry is only compared with what the game does.
 bool wellFormedInput(std::string_view entry) {
-    auto value = [&](std::string_view kind) { return entry.substr(kind.size()); };
-    if (entry.starts_with("key ")) return number(value("key "), 0, 255).has_value();
-    if (entry.starts_with("kbhit ")) return number(value("kbhit "), 0, kIntMax).has_value();
-    if (entry.starts_with("end-of-input ")) return number(value("end-of-input "), 0, kIntMax).has_value();
-    if (entry.starts_with("time ")) return number(value("time "), -(1LL << 62), 1LL << 62).has_value();
-    if (entry.starts_with("rand ")) return number(value("rand "), 0, kIntMax).has_value();
-    if (entry.starts_with("word ")) return unescapeLine(value("word ")).has_value();
-    if (entry.starts_with("finished #")) {
-        std::string_view rest = value("finished #");
-        const std::size_t space = rest.find(' ');
-        return space != std::string_view::npos && number(rest.substr(0, space), 1, kIntMax) &&
-               number(rest.substr(space + 1), 0, kIntMax);
-    }
+    const std::string_view kind = trace_lines::kindOf(entry);
+    if (kind == trace_lines::Key::kName) return trace_lines::Key::parse(entry).has_value();
+    if (kind == trace_lines::Kbhit::kName) return trace_lines::Kbhit::parse(entry).has_value();
+    if (kind == trace_lines::EndOfInput::kName) return trace_lines::EndOfInput::parse(entry).has_value();
+    if (kind == trace_lines::Time::kName) return trace_lines::Time::parse(entry).has_value();
+    if (kind == trace_lines::Rand::kName) return trace_lines::Rand::parse(entry).has_value();
+    if (kind == trace_lines::Word::kName) return trace_lines::Word::parse(entry).has_value();
+    if (kind == trace_lines::Finished::kName) return trace_lines::Finished::parse(entry).has_value();
     return true;
 }
 
-struct SplitLine {
-    long long ms;
-    std::string_view entry;
-};
-
-std::optional<SplitLine> split(std::string_view line) {
-    const std::size_t space = line.find(' ');
-    if (space == std::string_view::npos || space + 1 == line.size()) return std::nullopt;
-    std::optional<long long> ms = number(line.substr(0, space), 0, 1LL << 53);
-    if (!ms) return std::nullopt;
-    return SplitLine{*ms, line.substr(space + 1)};
+// The first line of a run: "<ms> vaksotet-trace <version>".
+bool isHeader(std::string_view entry) {
+    return trace_lines::kindOf(entry) == trace_lines::Header::kName && entry.size() > trace_lines::Header::kName.size();
 }
 
-std::optional<JournalRefusal> readHeader(std::string_view line) {
-    std::optional<SplitLine> header = split(line);
-    const std::string format = std::string(kTraceFormat) + " ";
-    if (!header || !header->entry.starts_with(format))
-        return JournalRefusal{"not a Vaksötét trace (its first line is not \"<ms> " + std::string(kTraceFormat) +
-                              " <version>\")"};
-    std::string_view version = header->entry.substr(format.size());
-    if (version != std::to_string(kTraceVersion))
-        return JournalRefusal{"a trace of format version " + std::string(version.substr(0, 20)) +
-                              "; this program replays version " + std::to_string(kTraceVersion)};
+std::optional<JournalRefusal> readHeader(std::string_view text) {
+    std::optional<trace_lines::Stamped> header = trace_lines::splitStamp(text);
+    const std::string format(trace_lines::Header::kName);
+    if (!header || !isHeader(header->entry))
+        return JournalRefusal{"not a Vaksötét trace (its first line is not \"<ms> " + format + " <version>\")"};
+    const std::optional<trace_lines::Header> read = trace_lines::Header::parse(header->entry);
+    if (!read || read->text() != header->entry || read->version != trace_lines::Header::kVersion)
+        return JournalRefusal{"a trace of format version " +
+                              std::string(header->entry.substr(format.size() + 1).substr(0, 20)) +
+                              "; this program replays version " + std::to_string(trace_lines::Header::kVersion)};
     return std::nullopt;
 }
 
@@ -95,29 +70,31 @@ JournalRead parseJournal(std::string_view text) {
             journal.cutMidLine = true;
             break;
         }
-        std::optional<SplitLine> parsed = split(line);
+        std::optional<trace_lines::Stamped> parsed = trace_lines::splitStamp(line);
         if (!parsed) return JournalRefusal{lineRefusal(lineNumber, "is not a trace line (\"<ms> <entry>\")")};
-        if (parsed->entry.starts_with(std::string(kTraceFormat) + " ")) break;  // a later run begins: this one was cut
+        if (isHeader(parsed->entry)) break;  // a later run begins: this one was cut
         // The decoders' notes come from their own threads at any moment: not the game's doing.
-        if (parsed->entry.starts_with("decoder ")) continue;
+        if (trace_lines::kindOf(parsed->entry) == trace_lines::Decoder::kName) continue;
         // The sound device going and coming back: the game's clock stood
         // still and it read nothing meanwhile, so there is nothing to replay.
-        if (parsed->entry == "sound-lost" || parsed->entry == "sound-back") continue;
+        if (trace_lines::SoundLost::parse(parsed->entry) || trace_lines::SoundBack::parse(parsed->entry)) continue;
         if (!journal.started) {
-            std::optional<long long> argc;
-            if (parsed->entry.starts_with("argc ")) argc = number(parsed->entry.substr(5), 0, kIntMax);
+            const std::optional<trace_lines::Argc> argc = trace_lines::Argc::parse(parsed->entry);
             if (!argc) return JournalRefusal{lineRefusal(lineNumber, "should give the argument count (\"argc <n>\")")};
-            journal.argc = static_cast<int>(*argc);
+            journal.argc = argc->count;
             journal.started = true;
             journal.lastLine = lineNumber;
             continue;
         }
-        if (journal.lines.empty() && !sawLanguage && parsed->entry.starts_with("lang ")) {
-            const std::string_view name = std::string_view(parsed->entry).substr(5);
-            if (name != "hu" && name != "en")
+        if (journal.lines.empty() && !sawLanguage && trace_lines::kindOf(parsed->entry) == trace_lines::Lang::kName) {
+            const std::optional<trace_lines::Lang> lang = trace_lines::Lang::parse(parsed->entry);
+            if (!lang || (lang->name != "hu" && lang->name != "en")) {
+                std::string_view name = parsed->entry.substr(trace_lines::Lang::kName.size());
+                name.remove_prefix(name.empty() ? 0 : 1);  // the space after the kind
                 return JournalRefusal{lineRefusal(lineNumber, "names a language this program does not speak: \"" +
                                                               std::string(name.substr(0, 20)) + "\"")};
-            journal.language = std::string(name);
+            }
+            journal.language = lang->name;
             sawLanguage = true;
             journal.lastLine = lineNumber;
             continue;
@@ -126,7 +103,7 @@ JournalRead parseJournal(std::string_view text) {
             return JournalRefusal{lineRefusal(lineNumber, "has a value a replay cannot read: \"" +
                                                           std::string(parsed->entry.substr(0, 80)) + "\"")};
         journal.lastLine = lineNumber;
-        if (parsed->entry == "end") {
+        if (trace_lines::End::parse(parsed->entry)) {
             journal.complete = true;
             journal.endMs = parsed->ms;
             break;

@@ -3,12 +3,11 @@
 #include <time.h>
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/trace.h"
+#include "platform/trace_lines.h"
 
 namespace platform {
 namespace {
@@ -17,12 +16,6 @@ namespace {
 // that differs; past this many polls with no line the replay stops instead.
 constexpr long long kPollLimit = 20'000'000;
 
-long long valueOf(std::string_view text) {
-    long long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);  // checked when the file was read
-    return value;
-}
-
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 class JournalSound final : public Sound {
@@ -30,11 +23,11 @@ public:
     JournalSound(JournalPlatform& journal, int id, Sound* output) : journal_(journal), id_(id), output_(output) {}
 
     void setIsPaused(bool paused) override {
-        journal_.expectOutput("setIsPaused #" + std::to_string(id_) + (paused ? " 1" : " 0"));
+        journal_.expectOutput(trace_lines::SetIsPaused{id_, paused}.text());
         if (output_ != nullptr) output_->setIsPaused(paused);
     }
     void setPosition(vec3df position) override {
-        journal_.expectOutput("setPosition #" + std::to_string(id_) + " " + formatPosition(position));
+        journal_.expectOutput(trace_lines::SetPosition{id_, position}.text());
         if (output_ != nullptr) output_->setPosition(position);
     }
     bool isFinished() override { return journal_.pollFinished(id_); }
@@ -51,24 +44,28 @@ public:
         : journal_(journal), name_(std::move(name)), output_(std::move(output)) {}
 
     ~JournalEngine() override {
-        journal_.expectOutputQuietly("drop " + name_);
+        journal_.expectOutputQuietly(trace_lines::Drop{name_}.text());
         output_.reset();
     }
 
     Sound* play2D(const std::string& file, bool looped, bool startPaused, bool track) override {
-        const int id = journal_.expectPlay(play2DEntry(name_, file, looped, track));
+        const int id = journal_.expectPlay([&](int handle) {
+            return trace_lines::Play2D{name_, file, looped, track, handle}.text();
+        });
         Sound* heard = output_ ? output_->play2D(file, looped, startPaused, track) : nullptr;
         return handle(id, heard);
     }
 
     Sound* play3D(const std::string& file, vec3df at, bool looped, bool startPaused, bool track) override {
-        const int id = journal_.expectPlay(play3DEntry(name_, file, at, looped, startPaused, track));
+        const int id = journal_.expectPlay([&](int handle) {
+            return trace_lines::Play3D{name_, file, at, looped, startPaused, track, handle}.text();
+        });
         Sound* heard = output_ ? output_->play3D(file, at, looped, startPaused, track) : nullptr;
         return handle(id, heard);
     }
 
     void stopAllSounds() override {
-        journal_.expectOutput("stopAllSounds " + name_);
+        journal_.expectOutput(trace_lines::StopAllSounds{name_}.text());
         if (output_) output_->stopAllSounds();
     }
 
@@ -130,11 +127,14 @@ void JournalPlatform::differs(std::string_view asked) {
                                        quoted(asked));
 }
 
-const JournalLine& JournalPlatform::takeInput(std::string_view kind, std::string_view asked) {
+template <typename Kind>
+Kind JournalPlatform::takeInput(std::string_view asked) {
     checkRunning();
     const JournalLine* line = peek();
-    if (line == nullptr || !line->entry.starts_with(kind)) differs(asked);
-    return take();
+    std::optional<Kind> input = line != nullptr ? Kind::parse(line->entry) : std::nullopt;
+    if (!input) differs(asked);  // well-formed lines of its kind were checked when the file was read
+    take();
+    return *input;
 }
 
 void JournalPlatform::expectOutput(const std::string& entry) {
@@ -153,15 +153,16 @@ void JournalPlatform::expectOutputQuietly(const std::string& entry) noexcept {
     }
 }
 
-int JournalPlatform::expectPlay(const std::string& request) {
+int JournalPlatform::expectPlay(const std::function<std::string(int handle)>& entry) {
     checkRunning();
+    const std::string request = entry(0);
     const JournalLine* line = peek();
     if (line == nullptr) differs(request);
     if (line->entry == request) {
         take();
         return 0;
     }
-    const std::string withHandle = request + " #" + std::to_string(lastSoundId_ + 1);
+    const std::string withHandle = entry(lastSoundId_ + 1);
     if (line->entry != withHandle) differs(line->entry.starts_with(request + " #") ? withHandle : request);
     take();
     return ++lastSoundId_;
@@ -176,8 +177,8 @@ bool JournalPlatform::pollFinished(int id) {
     checkRunning();
     const JournalLine* line = peek();
     if (line == nullptr) differs("finished #" + std::to_string(id) + " (a poll of a sound)");
-    const std::string prefix = "finished #" + std::to_string(id) + " ";
-    if (line->entry.starts_with(prefix) && unfinishedPolls_ >= valueOf(line->entry.substr(prefix.size()))) {
+    const std::optional<trace_lines::Finished> finished = trace_lines::Finished::parse(line->entry);
+    if (finished && finished->id == id && unfinishedPolls_ >= finished->polls) {
         take();
         return true;
     }
@@ -242,9 +243,9 @@ void JournalPlatform::sleep(int ms) {
 
 std::unique_ptr<SoundEngine> JournalPlatform::createSoundEngine(std::string_view name) {
     checkRunning();
-    const std::string created = "create " + std::string(name);
+    const std::string created = trace_lines::Create{std::string(name)}.text();
     const JournalLine* line = peek();
-    if (line != nullptr && line->entry == "create-failed " + std::string(name)) {
+    if (line != nullptr && line->entry == trace_lines::CreateFailed{std::string(name)}.text()) {
         take();
         return nullptr;
     }
@@ -255,7 +256,7 @@ std::unique_ptr<SoundEngine> JournalPlatform::createSoundEngine(std::string_view
 }
 
 void JournalPlatform::playSound(const std::string& wavFile, Wait wait) {
-    expectOutput("PlaySound " + wavFile + (wait == Wait::untilEnd ? " sync" : " async"));
+    expectOutput(trace_lines::PlaySound{wavFile, wait == Wait::untilEnd}.text());
     if (outputs_ != nullptr) outputs_->playSound(wavFile, wait);
 }
 
@@ -263,11 +264,12 @@ bool JournalPlatform::kbhit() {
     checkRunning();
     const JournalLine* line = peek();
     if (line == nullptr) differs("kbhit (a poll of the keyboard)");
-    if (line->entry.starts_with("kbhit ") && emptyKeyPolls_ >= valueOf(line->entry.substr(6))) {
+    if (const auto hit = trace_lines::Kbhit::parse(line->entry); hit && emptyKeyPolls_ >= hit->polls) {
         take();
         return true;
     }
-    if (line->entry.starts_with("end-of-input ") && emptyKeyPolls_ >= valueOf(line->entry.substr(13))) {
+    if (const auto ended = trace_lines::EndOfInput::parse(line->entry);
+        ended && ended->polls && emptyKeyPolls_ >= *ended->polls) {
         take();
         throw InputClosed();
     }
@@ -279,36 +281,36 @@ bool JournalPlatform::kbhit() {
 int JournalPlatform::getch() {
     checkRunning();
     const JournalLine* line = peek();
-    if (line != nullptr && line->entry == "end-of-input") {
+    if (line != nullptr && line->entry == trace_lines::EndOfInput{}.text()) {
         take();
         throw InputClosed();
     }
-    return static_cast<int>(valueOf(takeInput("key ", "key (a key read)").entry.substr(4)));
+    return takeInput<trace_lines::Key>("key (a key read)").code;
 }
 
 std::optional<std::string> JournalPlatform::readWord() {
     checkRunning();
     const JournalLine* line = peek();
-    if (line != nullptr && line->entry == "end-of-input") {
+    if (line != nullptr && line->entry == trace_lines::EndOfInput{}.text()) {
         take();
         return std::nullopt;
     }
-    return unescapeLine(takeInput("word ", "word (a word read)").entry.substr(5)).value_or("");
+    return takeInput<trace_lines::Word>("word (a word read)").word;
 }
 
 void JournalPlatform::write(std::string_view text) {
-    expectOutput("out " + escapeLine(text));
+    expectOutput(trace_lines::Out{std::string(text)}.text());
     if (outputs_ != nullptr) outputs_->write(text);
 }
 
 std::time_t JournalPlatform::time() {
-    return static_cast<std::time_t>(valueOf(takeInput("time ", "time (the clock read)").entry.substr(5)));
+    return static_cast<std::time_t>(takeInput<trace_lines::Time>("time (the clock read)").seconds);
 }
 
-void JournalPlatform::srand(unsigned seed) { expectOutput("srand " + std::to_string(seed)); }
+void JournalPlatform::srand(unsigned seed) { expectOutput(trace_lines::Srand{seed}.text()); }
 
 int JournalPlatform::rand() {
-    return static_cast<int>(valueOf(takeInput("rand ", "rand (a random draw)").entry.substr(5)));
+    return takeInput<trace_lines::Rand>("rand (a random draw)").value;
 }
 
 }  // namespace platform

@@ -68,9 +68,10 @@ public:
 
     // Used by the journal's engines and sounds.
     void expectOutput(const std::string& entry);
-    // A play: the trace's line is the request, with " #<id>" when a handle was
-    // handed out. Returns the id, or 0 for no handle.
-    int expectPlay(const std::string& request);
+    // A play: the trace's line is the request, with the handle's number when
+    // one was handed out. `entry` writes the line for a handle (0: none).
+    // Returns the id, or 0 for no handle.
+    int expectPlay(const std::function<std::string(int handle)>& entry);
     bool pollFinished(int id);
     // As expectOutput, but never throws: engines are dropped while the game unwinds.
     void expectOutputQuietly(const std::string& entry) noexcept;
@@ -78,8 +79,10 @@ public:
 private:
     const JournalLine* peek() const;
     const JournalLine& take();  // the next line, which exists
-    // The input the game asks for must be next; `asked` says what the game did.
-    const JournalLine& takeInput(std::string_view kind, std::string_view asked);
+    // The input the game asks for must be next, a line of its kind; `asked`
+    // says what the game did.
+    template <typename Kind>
+    Kind takeInput(std::string_view asked);
     [[noreturn]] void differs(std::string_view asked);
     [[noreturn]] void stop(ReplayOutcome::Kind kind, std::string message);
     void checkRunning();
