@@ -88,6 +88,9 @@ TEST_P(ServerRestartTest, MenuMusicIsHeardAgainWithinThreeSecondsAndKeysAreAnswe
     ASSERT_TRUE(shows(run, "key 80"));
     ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/hangszoroteszt.wav"));
     EXPECT_GE(listen(server, Millis(1000), "key.raw"), 0.7) << "after the key";
+    // What OpenAL Soft says of the lost server ("AL lib: (EE) ... context
+    // failure") goes to the trace, never to the screen a screen reader reads.
+    EXPECT_EQ(run.screen().find("AL lib"), std::string::npos) << run.report();
 }
 
 // The monster's time is the game's clock, which stands still while nothing is
