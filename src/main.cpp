@@ -14,8 +14,9 @@
 #include "app/options.h"
 #include "app/play_folder.h"
 #include "app/replay.h"
-#include "app/user_dirs.h"
 #include "game/game.h"
+#include "platform/os/process.h"
+#include "platform/os/user_places.h"
 #include "platform/sound/library_log.h"
 #include "platform/sound/openal_device.h"
 #include "platform/system_platform.h"
@@ -90,8 +91,8 @@ int main(int argc, char** argv) {
     // Before any thread starts and before OpenAL Soft is first called.
     const auto tracePath = traceFile();
     platform::SoundLibraryLog libraryLog(tracePath.has_value());
-    const auto environment = app::processEnvironment();
-    const app::Options fromFile = app::loadConfig(app::configFile(app::configHome(environment)), std::cerr);
+    const auto environment = platform::processEnvironment();
+    const app::Options fromFile = app::loadConfig(app::configFile(platform::configHome(environment)), std::cerr);
     const app::ParsedOptions parsed = app::parseOptions(argc, argv, fromFile);
     if (parsed.error) {
         std::cerr << "vaksotet: " << *parsed.error << "\nTry 'vaksotet --help'\n";

@@ -1,7 +1,5 @@
 #include "app/config_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <sstream>
 
@@ -61,7 +59,7 @@ std::string refusalText(const platform::FileText& read) {
     switch (read.refusal) {
     case platform::OpenRefusal::folder: return "it is a folder";
     case platform::OpenRefusal::notRegularFile: return "it is not a regular file";
-    default: return std::strerror(read.error);
+    default: return read.error.message();
     }
 }
 
@@ -89,7 +87,8 @@ Options loadConfig(const std::filesystem::path& file, std::ostream& warnings) {
         std::istringstream in(read.text);
         return applyConfig(in, file.string(), {}, warnings);
     }
-    if (read.refusal == platform::OpenRefusal::systemError && (read.error == ENOENT || read.error == ENOTDIR))
+    if (read.refusal == platform::OpenRefusal::systemError &&
+        (read.error == std::errc::no_such_file_or_directory || read.error == std::errc::not_a_directory))
         return {};  // no file: nothing to say
     warnings << "vaksotet: cannot read " << file.string() << ": " << refusalText(read)
              << "; using the defaults\n";

@@ -1,33 +1,28 @@
 #include "app/play_folder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "app/recordings.h"
 #include "app/user_folder.h"
+#include "platform/os/user_places.h"
 
 namespace app {
 
-std::optional<StartFailure> enterPlayFolder(const Environment& environment) {
+std::optional<StartFailure> enterPlayFolder(const platform::Environment& environment) {
     std::error_code error;
     const auto here = std::filesystem::current_path(error);
-    const auto program = runningProgram();
+    const auto program = platform::ownProgram();
     const auto recordings = findRecordings(here, program);
     if (!recordings) return StartFailure{kCannotPlay, noRecordingsMessage(here, program)};
     if (recordings->where == Recordings::Where::workingDirectory) return std::nullopt;
 
-    const auto state = stateHome(environment);
+    const auto state = platform::stateHome(environment);
     if (state.empty())
         return StartFailure{kCannotPlay,
-                            "cannot tell where the per-user folder goes: neither XDG_STATE_HOME nor "
-                            "HOME is set, and the user has no home folder"};
+                            "cannot tell where the per-user folder goes: " + platform::whyNoStateHome()};
     const auto folder = userFolder(state);
     if (auto failure = prepareUserFolder(folder, recordings->folder))
         return StartFailure{kCannotPlay, *failure};
-    if (::chdir(folder.c_str()) != 0)
-        return StartFailure{kCannotPlay, "cannot enter " + folder.string() + ": " + std::strerror(errno)};
+    std::filesystem::current_path(folder, error);
+    if (error) return StartFailure{kCannotPlay, "cannot enter " + folder.string() + ": " + error.message()};
     return std::nullopt;
 }
 

@@ -22,12 +22,6 @@ bool isFolder(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path runningProgram() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path{} : path;
-}
-
 std::vector<std::filesystem::path> installedRecordings(const std::filesystem::path& program) {
     const auto folder = program.parent_path();
     auto from = [&](const char* dataFolder) { return (folder / dataFolder / "hangok").lexically_normal(); };

@@ -16,14 +16,12 @@ struct Recordings {
     std::filesystem::path folder;  // the hangok/ folder itself
 };
 
-// The running program, as /proc/self/exe names it; empty when it cannot be told.
-std::filesystem::path runningProgram();
-
-// Where the recordings of a program at `program` are installed, in the order
-// they are looked for. The installed tree (`cmake --install`) puts them in
-// <bin>/../share/vaksotet/hangok, the Debian package, as Debian places games,
-// in <games>/../share/games/vaksotet/hangok; the layout the program's folder
-// is named after comes first.
+// Where the recordings of a program at `program` (platform::ownProgram() for
+// this one) are installed, in the order they are looked for. The installed
+// tree (`cmake --install`) puts them in <bin>/../share/vaksotet/hangok, the
+// Debian package, as Debian places games, in
+// <games>/../share/games/vaksotet/hangok; the layout the program's folder is
+// named after comes first.
 std::vector<std::filesystem::path> installedRecordings(const std::filesystem::path& program);
 
 // hangok/ in `workingDirectory` first, then the installed ones; nullopt when none is a folder.

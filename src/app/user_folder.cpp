@@ -1,10 +1,5 @@
 #include "app/user_folder.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace app {
 
 namespace {
@@ -23,8 +18,10 @@ std::optional<std::string> makeFolders(const fs::path& folder) {
     if (fs::exists(status)) return because(folder, "make the folder", "a file of that name is in the way");
     if (folder.has_parent_path() && folder.parent_path() != folder)
         if (auto failure = makeFolders(folder.parent_path())) return failure;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return because(folder, "make the folder", std::strerror(errno));
+    // Made, then narrowed to the player: nothing is in it yet to be seen.
+    if (fs::create_directory(folder, error))
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (error) return because(folder, "make the folder", error.message());
     return std::nullopt;
 }
 

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
 
-#include <stdio.h>  // renameat2
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files/stale_files.h"
+#include "platform/os/process.h"
 
 namespace wave {
 
@@ -36,54 +30,22 @@ const char* fileFault(const std::string& file, std::string_view fault) {
 
 namespace {
 
-std::string systemText(int error) {
-    return std::strerror(error);
-}
-
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
 std::string temporaryNameBeside(const std::string& file) {
     static std::atomic<unsigned> counter{0};
-    return file + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + std::string(kTemporarySuffix);
+    return file + "." + std::to_string(platform::processId()) + "." + std::to_string(counter++) +
+           std::string(kTemporarySuffix);
 }
 
-// Creates a fresh temporary file beside `file`; its name goes to `name`.
-int createTemporaryBeside(const std::string& file, std::string& name) {
+// A fresh temporary file beside `file`, made by this call alone.
+platform::OutputFile createTemporaryBeside(const std::string& file) {
+    platform::OutputFile created;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = temporaryNameBeside(file);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        created = platform::OutputFile::createNew(temporaryNameBeside(file));
+        if (created || created.error() != std::errc::file_exists) break;
     }
-    errno = EEXIST;
-    return -1;
-}
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0) errno = EIO;
-        if (written <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Puts the finished temporary file in the place of `file` in one step, so a
-// reader finds either the old file or the new one. Over an existing file the
-// two names are exchanged and the old file, now under the temporary name, is
-// removed: renaming over it makes ext4 write the new file out at once (its
-// safeguard for replace-by-rename), and every save then waits for the disk.
-// Where there is no regular file to exchange with, or the file system cannot
-// exchange names, a plain rename does the same job.
-bool putInPlace(const std::string& temporary, const std::string& file) {
-    struct stat target {};
-    if (::lstat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
-        ::unlink(temporary.c_str());
-        return true;
-    }
-    return ::rename(temporary.c_str(), file.c_str()) == 0;
+    return created;
 }
 
 bool allDigits(std::string_view text) {
@@ -92,7 +54,7 @@ bool allDigits(std::string_view text) {
 
 // The process that wrote a temporary file of `base`, from its name
 // "<base>.<pid>.<n>.tmp"; 0 when the name is not one.
-pid_t writerOfTemporary(std::string_view name, std::string_view base) {
+long writerOfTemporary(std::string_view name, std::string_view base) {
     if (name.size() <= base.size() + 1 || !name.starts_with(base) || name[base.size()] != '.' ||
         !name.ends_with(kTemporarySuffix))
         return 0;
@@ -101,11 +63,7 @@ pid_t writerOfTemporary(std::string_view name, std::string_view base) {
     if (dot == std::string_view::npos || !allDigits(name.substr(0, dot)) || !allDigits(name.substr(dot + 1)) ||
         dot > 9)
         return 0;
-    return static_cast<pid_t>(std::stol(std::string(name.substr(0, dot))));
-}
-
-bool processRuns(pid_t pid) {
-    return ::kill(pid, 0) == 0 || errno != ESRCH;
+    return std::stol(std::string(name.substr(0, dot)));
 }
 
 }  // namespace
@@ -113,38 +71,25 @@ bool processRuns(pid_t pid) {
 void removeStaleTemporaries(const std::string& file) {
     const std::filesystem::path path(file);
     const std::string base = path.filename().string();
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::error_code error;
-    std::filesystem::directory_iterator entry(folder, error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::filesystem::path& found = entry->path();
-        const pid_t writer = writerOfTemporary(found.filename().string(), base);
-        if (writer <= 0 || processRuns(writer)) continue;
-        struct stat status {};
-        if (::lstat(found.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
-            continue;
-        ::unlink(found.c_str());
-    }
+    platform::removeFilesOfEndedProcesses(path.has_parent_path() ? path.parent_path() : ".",
+                                          [&](std::string_view name) { return writerOfTemporary(name, base); });
 }
 
 void MemorySource::copyTo(std::uint64_t offset, std::span<std::uint8_t> into) {
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
 }
 
-FileSource::FileSource(const std::string& file) : name_(file) {
-    platform::InputFile input = platform::openRegularFile(file);
-    switch (input.refusal) {
+FileSource::FileSource(const std::string& file) : name_(file), file_(platform::openRegularFile(file)) {
+    switch (file_.refusal()) {
     case platform::OpenRefusal::none:
         break;
     case platform::OpenRefusal::systemError:
-        throw lastingText(systemText(input.error));
+        throw lastingText(file_.error().message());
     case platform::OpenRefusal::folder:
         throw fileFault(file, "is a folder, not a file");
     case platform::OpenRefusal::notRegularFile:
         throw fileFault(file, "is not a regular file");
     }
-    fd_ = std::move(input.fd);
-    size_ = input.size;
 }
 
 void FileSource::copyTo(std::uint64_t offset, std::span<std::uint8_t> into) {
@@ -162,19 +107,14 @@ void FileSource::copyTo(std::uint64_t offset, std::span<std::uint8_t> into) {
 
 void FileSource::readHead() {
     headRead_ = true;
-    head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kHeadBytes)));
+    head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size(), kHeadBytes)));
     readAt(0, head_);
 }
 
 void FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
-    while (!into.empty()) {
-        const ssize_t got = ::pread(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw fileFault(name_, "cannot be read: " + systemText(errno));
-        if (got == 0) throw fileFault(name_, "the file shrank while it was read");
-        into = into.subspan(static_cast<std::size_t>(got));
-        offset += static_cast<std::uint64_t>(got);
-    }
+    const platform::InputFile::Read read = file_.readAt(offset, into);
+    if (read.error) throw fileFault(name_, "cannot be read: " + read.error.message());
+    if (read.count < into.size()) throw fileFault(name_, "the file shrank while it was read");
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::string& file) {
@@ -186,21 +126,20 @@ std::vector<std::uint8_t> readWholeFile(const std::string& file) {
 
 void writeFileAtomically(const std::string& file,
                          std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    std::string temporary;
-    platform::FileDescriptor fd(createTemporaryBeside(file, temporary));
-    if (fd.get() < 0) throw fileFault(file, "cannot create a file beside it: " + systemText(errno));
+    platform::OutputFile temporary = createTemporaryBeside(file);
+    if (!temporary) throw fileFault(file, "cannot create a file beside it: " + temporary.error().message());
 
-    auto fail = [&](std::string_view what) {
-        std::string fault = std::string(what) + ": " + systemText(errno);
-        fd.close();
-        ::unlink(temporary.c_str());
-        throw fileFault(file, fault);
+    auto fail = [&](std::string_view what, std::error_code error) {
+        temporary.close();
+        std::error_code ignored;
+        std::filesystem::remove(temporary.path(), ignored);
+        throw fileFault(file, std::string(what) + ": " + error.message());
     };
     for (auto piece : pieces) {
-        if (!writeAll(fd.get(), piece)) fail("cannot be written");
+        if (const std::error_code error = temporary.write(piece)) fail("cannot be written", error);
     }
-    if (fd.close() != 0) fail("cannot be written");
-    if (!putInPlace(temporary, file)) fail("cannot be replaced");
+    if (const std::error_code error = temporary.close()) fail("cannot be written", error);
+    if (const std::error_code error = platform::replaceFile(temporary.path(), file)) fail("cannot be replaced", error);
 }
 
 }  // namespace wave

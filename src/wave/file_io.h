@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/regular_file.h"
+#include "platform/os/files.h"
 
 namespace wave {
 
@@ -45,7 +45,7 @@ private:
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(const std::string& file);
-    std::uint64_t size() const override { return size_; }
+    std::uint64_t size() const override { return file_.size(); }
     void copyTo(std::uint64_t offset, std::span<std::uint8_t> into) override;
 
 private:
@@ -54,8 +54,7 @@ private:
     void readAt(std::uint64_t offset, std::span<std::uint8_t> into);
 
     const std::string& name_;
-    platform::FileDescriptor fd_;
-    std::uint64_t size_ = 0;
+    platform::InputFile file_;
     bool headRead_ = false;
     std::vector<std::uint8_t> head_;
 };

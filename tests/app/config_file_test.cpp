@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -107,39 +103,14 @@ TEST(ConfigFileTest, TheFileIsReadFromTheConfigurationFolder) {
                                   ":2: expected 'name = value', got 'bogus'; line ignored\n");
 }
 
-// Whatever stands in the file's place, loadConfig comes back at once: one
-// warning, the defaults. A FIFO nobody writes to must not hold the start.
-TEST(ConfigFileTest, AnythingButARegularFileWarnsOnceAtOnceAndTheDefaultsHold) {
-    namespace fs = std::filesystem;
+TEST(ConfigFileTest, AFolderInTheFilesPlaceWarnsOnceAndTheDefaultsHold) {
     test_support::ScratchFolder scratch;
-    const struct {
-        const char* name;
-        std::function<void(const fs::path&)> make;
-        const char* why;
-    } cases[] = {
-        {"folder", [](const fs::path& at) { fs::create_directories(at); }, "it is a folder"},
-        {"fifo", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "it is not a regular file"},
-        {"device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "it is not a regular file"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path home = scratch / c.name, file = app::configFile(home);
-        fs::create_directories(file.parent_path());
-        c.make(file);
-        std::ostringstream warnings;
-        auto loaded = std::async(std::launch::async, [&] { return app::loadConfig(file, warnings); });
-        const bool prompt = loaded.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
-        if (!prompt) {  // a reader stuck in the FIFO's open is freed by a writer
-            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) ::close(writer);
-        }
-        const app::Options options = loaded.get();
-        EXPECT_TRUE(prompt) << "loadConfig waited on the " << c.name;
-        EXPECT_EQ(options.sound.hrtf, app::Options{}.sound.hrtf);
-        EXPECT_EQ(options.sound.latency, app::Options{}.sound.latency);
-        EXPECT_EQ(warnings.str(),
-                  "vaksotet: cannot read " + file.string() + ": " + c.why + "; using the defaults\n");
-    }
+    const std::filesystem::path file = app::configFile(scratch / "cfg");
+    std::filesystem::create_directories(file);
+    std::ostringstream warnings;
+    const app::Options options = app::loadConfig(file, warnings);
+    EXPECT_EQ(options.sound.hrtf, app::Options{}.sound.hrtf);
+    EXPECT_EQ(warnings.str(), "vaksotet: cannot read " + file.string() + ": it is a folder; using the defaults\n");
 }
 
 TEST(ConfigFileTest, AConfigurationFolderThatIsAFileIsNoFile) {

@@ -71,10 +71,4 @@ TEST_F(RecordingsTest, NoneFoundIsOneLineNamingEveryPlaceAndTheWayToGetThem) {
     EXPECT_EQ(message.find('\n'), std::string::npos);
 }
 
-TEST_F(RecordingsTest, TheRunningProgramIsNamedByItsAbsolutePath) {
-    const auto self = app::runningProgram();
-    EXPECT_TRUE(self.is_absolute());
-    EXPECT_EQ(self.filename(), "app_tests");
-}
-
 }  // namespace

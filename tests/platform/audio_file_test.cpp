@@ -114,6 +114,33 @@ TEST_F(AudioFileTest, RewindStartsOver) {
     EXPECT_EQ(first, again);
 }
 
+// libsndfile reads through the platform's file, seeking in it as it likes:
+// a wave's seek lands on the sample; a wave and an MP3 read from the start
+// again give what they gave the first time. (libsndfile 1.2's MP3 decoder
+// lands a seek only roughly, through a path it opens itself too.)
+TEST_F(AudioFileTest, SeeksGoThroughThePlatformsFile) {
+    for (const auto& [name, recorded] : {std::pair{"seek.wav", Tone{.seconds = 0.5, .sampleRate = 44100}},
+                                         std::pair{"seek.mp3", fixtures::mp3Tone(0.5)}}) {
+        SCOPED_TRACE(name);
+        const std::string path = tone(name, recorded);
+        const auto whole = decodeFile(path, Layout::asRecorded);
+        ASSERT_TRUE(whole);
+        auto file = AudioFile::open(path, Layout::asRecorded);
+        ASSERT_TRUE(file);
+        std::vector<std::int16_t> played, again;
+        ASSERT_EQ(file->read(played, 12'000), 12'000u);
+        ASSERT_TRUE(file->seek(10'000));
+        if (std::string_view(name).ends_with(".wav")) {
+            std::vector<std::int16_t> after;
+            ASSERT_EQ(file->read(after, 100), 100u);
+            EXPECT_TRUE(std::equal(after.begin(), after.end(), whole->samples.begin() + 10'000));
+        }
+        ASSERT_TRUE(file->rewind());
+        file->read(again, whole->frames());
+        EXPECT_EQ(again, whole->samples) << "read whole again from the start";
+    }
+}
+
 TEST_F(AudioFileTest, UnreadableFilesGiveNothing) {
     const std::string valid = tone("valid.wav", {.seconds = 0.1});
     const std::string header = fixtures::readBytes(valid).substr(0, 44);

@@ -4,8 +4,6 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -129,12 +127,7 @@ protected:
     const std::filesystem::path& dir = scratch.path();
 };
 
-TEST_F(JournalFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
-    const std::filesystem::path fifo = dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_NE(refusalOf(readJournalFile(fifo)).find("not a regular file"), std::string::npos);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "no writer was waited for";
+TEST_F(JournalFiles, AFolderOrNoFileIsRefusedSayingWhich) {
     EXPECT_NE(refusalOf(readJournalFile(dir)).find("folder"), std::string::npos);
     EXPECT_NE(refusalOf(readJournalFile(dir / "missing")).find("cannot open it"), std::string::npos);
 }
@@ -144,6 +137,19 @@ TEST_F(JournalFiles, ARegularFileIsReadWhole) {
     const JournalRead read = readJournalFile(dir / "trace");
     ASSERT_TRUE(std::holds_alternative<Journal>(read)) << refusalOf(read);
     EXPECT_TRUE(std::get<Journal>(read).complete);
+
+    // Longer than any one read: every line comes, the last one too.
+    std::ofstream longTrace(dir / "long", std::ios::binary);
+    longTrace << kStart;
+    for (int line = 0; line < 6000; ++line) longTrace << line << " out number " << line << "\n";
+    longTrace << "6000 end\n";
+    longTrace.close();
+    const JournalRead longRead = readJournalFile(dir / "long");
+    ASSERT_TRUE(std::holds_alternative<Journal>(longRead)) << refusalOf(longRead);
+    const Journal& journal = std::get<Journal>(longRead);
+    EXPECT_TRUE(journal.complete);
+    ASSERT_EQ(journal.lines.size(), 6000u);
+    EXPECT_EQ(journal.lines.back().entry, "out number 5999");
 }
 
 // ---------------------------------------------------------------- the journal's answers

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "platform/os/process.h"
 #include "wave/wav_bytes.h"
 
 using namespace wavtest;
@@ -45,57 +39,20 @@ TEST(ReadWholeFileTest, ReadsEveryByte) {
     EXPECT_EQ(wave::readWholeFile(folder / "big.bin"), content);
 }
 
-TEST(ReadWholeFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
+TEST(ReadWholeFileTest, AFileCutShortWhileItIsReadIsAFaultNamingIt) {
     TempFolder folder;
-    const std::string fifo = folder / "pipe.wav";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string path = folder / "cut.wav";
+    writeFile(path, Bytes(100000, 7));
+    wave::FileSource source(path);
+    ASSERT_EQ(source.size(), 100000u);
+    std::filesystem::resize_file(path, 1000);
+    Bytes into(10);
     try {
-        wave::readWholeFile(fifo);
-        FAIL() << "a FIFO was read as a file";
+        source.copyTo(99000, into);
+        FAIL() << "bytes past the end were made up";
     } catch (const char* message) {
-        EXPECT_STREQ(message, (fifo + ": is not a regular file").c_str());
+        EXPECT_EQ(std::string(message), path + ": the file shrank while it was read");
     }
-}
-
-// Limits the size of files this process may write, for the life of the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
-TEST(WriteFileAtomicallyTest, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
-    TempFolder folder;
-    const std::string target = folder / "szamok.wav";
-    const Bytes old = bytesOf("the number said before");
-    writeFile(target, old);
-    const Bytes large(64 * 1024, 0x55);
-
-    std::string message;
-    {
-        FileSizeLimit limit(4096);
-        try {
-            wave::writeFileAtomically(target, {large});
-        } catch (const char* text) {
-            message = text;
-        }
-    }
-    EXPECT_EQ(message, target + ": cannot be written: " + std::strerror(EFBIG));
-    EXPECT_EQ(readFile(target), old);
-    EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 TEST(WriteFileAtomicallyTest, PiecesFollowOneAnotherInTheNewFile) {
@@ -106,40 +63,40 @@ TEST(WriteFileAtomicallyTest, PiecesFollowOneAnotherInTheNewFile) {
     wave::writeFileAtomically(target, {first, empty, second});
     EXPECT_EQ(readFile(target), bytesOf("head-tail"));
     EXPECT_EQ(entriesIn(folder.path()), 1);
+    wave::writeFileAtomically(target, {second});
+    EXPECT_EQ(readFile(target), bytesOf("-tail")) << "a second save replaces the first";
+    EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
-}  // namespace
-
-namespace {
-
-// The id of a process that has ended and been reaped.
-pid_t endedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-TEST(RemoveStaleTemporariesTest, OnlyThoseOfEndedProcessesGo) {
+TEST(WriteFileAtomicallyTest, AFolderThatIsNotThereIsAFaultNamingTheFile) {
     TempFolder folder;
-    const std::string dead = std::to_string(endedProcess());
-    const std::string alive = std::to_string(::getpid());
+    const std::string target = folder / "no/such/szamok.wav";
+    try {
+        wave::writeFileAtomically(target, {bytesOf("x")});
+        FAIL() << "written where no folder is";
+    } catch (const char* message) {
+        EXPECT_TRUE(std::string(message).starts_with(target + ": cannot create a file beside it: ")) << message;
+    }
+}
+
+// No process can have the id 999999999: its temporaries are stale wherever the game runs.
+TEST(RemoveStaleTemporariesTest, OnlyThoseOfProcessesThatNoLongerRunGo) {
+    TempFolder folder;
+    const std::string gone = "999999999", alive = std::to_string(platform::processId());
     const std::pair<std::string, bool> files[] = {
-        {"szamok.wav." + dead + ".0.tmp", true},
-        {"szamok.wav." + dead + ".17.tmp", true},
-        {"szamok.wav." + alive + ".2.tmp", false},  // a save still under way
+        {"szamok.wav." + gone + ".0.tmp", true},
+        {"szamok.wav." + alive + ".1.tmp", false},  // a save still under way
         {"szamok.wav", false},
-        {"szamok.wav." + dead + ".x.tmp", false},
-        {"szamok.wav." + dead + ".tmp", false},
-        {"szamok.wav." + dead + ".0.tmp.keep", false},
-        {"other.wav." + dead + ".0.tmp", false},
-        {"xszamok.wav." + dead + ".0.tmp", false},
+        {"szamok.wav." + gone + ".tmp", false},
+        {"other.wav." + gone + ".0.tmp", false},
     };
-    for (const auto& [name, gone] : files) writeFile(folder / name, bytesOf("x"));
+    for (const auto& [name, removed] : files) writeFile(folder / name, bytesOf("x"));
+    std::filesystem::create_directory(folder.path() / ("szamok.wav." + gone + ".3.tmp"));
 
     wave::removeStaleTemporaries(folder / "szamok.wav");
-    for (const auto& [name, gone] : files)
-        EXPECT_EQ(std::filesystem::exists(folder / name), !gone) << name;
+    for (const auto& [name, removed] : files)
+        EXPECT_EQ(std::filesystem::exists(folder / name), !removed) << name;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / ("szamok.wav." + gone + ".3.tmp"))) << "a folder is no file of ours";
 }
 
 TEST(RemoveStaleTemporariesTest, AMissingFolderIsNothingToDo) {

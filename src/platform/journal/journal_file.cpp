@@ -1,9 +1,5 @@
 #include "platform/journal/journal_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "platform/files/regular_file.h"
@@ -115,29 +111,23 @@ JournalRead parseJournal(std::string_view text) {
 
 JournalRead readJournalFile(const std::string& path) {
     const InputFile file = openRegularFile(path);
-    switch (file.refusal) {
+    switch (file.refusal()) {
         case OpenRefusal::none:
             break;
         case OpenRefusal::systemError:
-            return JournalRefusal{std::string("cannot open it: ") + std::strerror(file.error)};
+            return JournalRefusal{"cannot open it: " + file.error().message()};
         case OpenRefusal::folder:
             return JournalRefusal{"a folder, not a trace"};
         case OpenRefusal::notRegularFile:
             return JournalRefusal{"not a regular file (a FIFO or a device), not a trace"};
     }
     const std::string tooLarge = "larger than " + std::to_string(kMaxJournalBytes >> 20) + " MiB, not a trace";
-    if (file.size > kMaxJournalBytes) return JournalRefusal{tooLarge};
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.fd.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return JournalRefusal{std::string("cannot read it: ") + std::strerror(errno)};
-        if (count == 0) break;
-        text.append(buffer, static_cast<std::size_t>(count));
-        if (text.size() > kMaxJournalBytes) return JournalRefusal{tooLarge};  // it grew while read
-    }
-    return parseJournal(text);
+    if (file.size() > kMaxJournalBytes) return JournalRefusal{tooLarge};
+    // One byte past the limit tells a file that grew while it was read.
+    const WholeFile text = readWhole(file, kMaxJournalBytes + 1);
+    if (!text) return JournalRefusal{"cannot read it: " + text.error.message()};
+    if (text.bytes.size() > kMaxJournalBytes) return JournalRefusal{tooLarge};
+    return parseJournal(text.bytes);
 }
 
 }  // namespace platform

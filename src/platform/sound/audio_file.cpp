@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
+#include "platform/os/files.h"
 #include "platform/sound/decoder_notes.h"
 
 namespace platform {
@@ -48,43 +50,70 @@ int channelsFor(Layout layout, int fileChannels) {
 
 }  // namespace
 
+// libsndfile reads the file through these calls (its virtual I/O) rather than
+// from a descriptor of its own C runtime, which on Windows is not the game's.
+struct AudioFile::Source {
+    InputFile file;
+    sf_count_t position = 0;
+
+    static Source& of(void* data) { return *static_cast<Source*>(data); }
+    static sf_count_t length(void* data) { return static_cast<sf_count_t>(of(data).file.size()); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* data) {
+        Source& source = of(data);
+        const sf_count_t from = whence == SEEK_CUR ? source.position : whence == SEEK_END ? length(data) : 0;
+        if (from + offset < 0) return -1;
+        return source.position = from + offset;
+    }
+    static sf_count_t read(void* into, sf_count_t count, void* data) {
+        Source& source = of(data);
+        if (count <= 0) return 0;
+        const InputFile::Read got = source.file.readAt(
+            static_cast<std::uint64_t>(source.position),
+            std::span(static_cast<std::uint8_t*>(into), static_cast<std::size_t>(count)));
+        source.position += static_cast<sf_count_t>(got.count);
+        return static_cast<sf_count_t>(got.count);
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }  // read only
+    static sf_count_t tell(void* data) { return of(data).position; }
+};
+
 std::optional<AudioFile> AudioFile::open(const std::string& path, Layout layout) {
     // A FIFO or a device in place of a recording would hang the open or the
     // reads: it plays as a missing recording.
-    InputFile input = openRegularFile(path);
-    if (!input) return std::nullopt;
+    auto source = std::make_unique<Source>(Source{openRegularFile(path)});
+    if (!source->file) return std::nullopt;
+    static SF_VIRTUAL_IO calls{Source::length, Source::seek, Source::read, Source::write, Source::tell};
     SF_INFO info{};
-    // The descriptor stays ours, closed after libsndfile is done with it.
+    // The file stays ours, closed after libsndfile is done with it.
     const CatchDecoderNotes quiet;
-    SNDFILE* file = sf_open_fd(input.fd.get(), SFM_READ, &info, SF_FALSE);
+    SNDFILE* file = sf_open_virtual(&calls, SFM_READ, &info, source.get());
     if (file == nullptr) return std::nullopt;
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0) {
         sf_close(file);
         return std::nullopt;
     }
     const int outChannels = channelsFor(layout, info.channels);
-    AudioFile audio(file, info.channels, outChannels, info.samplerate, info.frames);
-    audio.fd_ = std::move(input.fd);
-    return audio;
+    return AudioFile(std::move(source), file, info.channels, outChannels, info.samplerate, info.frames);
 }
 
-AudioFile::AudioFile(SNDFILE* file, int fileChannels, int outChannels, int sampleRate,
-                     long long frames)
-    : file_(file), fileChannels_(fileChannels), outChannels_(outChannels),
+AudioFile::AudioFile(std::unique_ptr<Source> source, SNDFILE* file, int fileChannels, int outChannels,
+                     int sampleRate, long long frames)
+    : source_(std::move(source)), file_(file), fileChannels_(fileChannels), outChannels_(outChannels),
       sampleRate_(sampleRate), frames_(frames) {}
 
 AudioFile::~AudioFile() { close(); }
 
 AudioFile::AudioFile(AudioFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), fd_(std::move(other.fd_)), fileChannels_(other.fileChannels_),
+    : source_(std::move(other.source_)), file_(std::exchange(other.file_, nullptr)),
+      fileChannels_(other.fileChannels_),
       outChannels_(other.outChannels_), sampleRate_(other.sampleRate_), frames_(other.frames_),
       scratch_(std::move(other.scratch_)) {}
 
 AudioFile& AudioFile::operator=(AudioFile&& other) noexcept {
     if (this != &other) {
         close();
+        source_ = std::move(other.source_);
         file_ = std::exchange(other.file_, nullptr);
-        fd_ = std::move(other.fd_);
         fileChannels_ = other.fileChannels_;
         outChannels_ = other.outChannels_;
         sampleRate_ = other.sampleRate_;
@@ -100,7 +129,7 @@ void AudioFile::close() {
         sf_close(file_);
     }
     file_ = nullptr;
-    fd_.close();
+    source_.reset();
 }
 
 std::size_t AudioFile::read(std::vector<std::int16_t>& out, std::size_t frames) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/regular_file.h"
 
 struct sf_private_tag;
 
@@ -52,12 +51,13 @@ public:
     bool seek(long long frame);
 
 private:
-    AudioFile(sf_private_tag* file, int fileChannels, int outChannels, int sampleRate,
-              long long frames);
+    struct Source;  // the file libsndfile reads, through calls of ours
+    AudioFile(std::unique_ptr<Source> source, sf_private_tag* file, int fileChannels, int outChannels,
+              int sampleRate, long long frames);
     void close();
 
+    std::unique_ptr<Source> source_;  // where libsndfile's reads go; it stays put while the object moves
     sf_private_tag* file_ = nullptr;
-    FileDescriptor fd_;  // the file libsndfile reads; opened by openRegularFile
     int fileChannels_ = 0;
     int outChannels_ = 0;
     int sampleRate_ = 0;

@@ -1,17 +1,6 @@
 #include "platform/sound/buffer_cache.h"
 
-#include <sys/stat.h>
-
 namespace platform {
-
-std::optional<FileStamp> stampOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<long long>(info.st_size),
-                     static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000LL +
-                         info.st_mtim.tv_nsec};
-}
-
 namespace {
 
 std::shared_ptr<const AlBuffer> bufferOf(const PcmAudio& pcm) {

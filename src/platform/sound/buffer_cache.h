@@ -6,24 +6,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/os/files.h"  // FileStamp: which version of a file a buffer holds
 #include "platform/sound/audio_file.h"
 #include "platform/sound/openal_objects.h"
 
 namespace platform {
-
-// Which version of a file a buffer holds: a rewritten file is decoded anew.
-struct FileStamp {
-    long long size = 0;
-    long long modifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// Empty when the file cannot be looked at (missing, not readable by stat).
-std::optional<FileStamp> stampOf(const std::string& path);
 
 // A recording longer than `streamAboveSeconds` is streamed from its file, not decoded whole.
 inline bool isStreamed(const AudioFile& audio, double streamAboveSeconds) {

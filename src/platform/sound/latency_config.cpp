@@ -1,19 +1,16 @@
 #include "platform/sound/latency_config.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "platform/files/regular_file.h"
+#include "platform/files/stale_files.h"
+#include "platform/os/files.h"
+#include "platform/os/openal_config_files.h"
+#include "platform/os/process.h"
 
 namespace platform {
 namespace {
@@ -37,31 +34,18 @@ std::optional<std::string> readText(const std::string& path) {
     return std::move(read.text);
 }
 
-std::string temporaryDir() {
-    const char* dir = std::getenv("TMPDIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
-
-std::string programDir() {
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    std::string text(path, static_cast<std::size_t>(length));
-    return text.substr(0, text.rfind('/'));
-}
-
 // Writes the whole text to a new private file named after this game; its path, or empty.
 std::string writeConfig(const std::string& text) {
-    std::string path = temporaryDir() + "/" + configFilePrefix(::getpid()) + "XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) return {};
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    if (!written) {
-        std::remove(path.c_str());
+    OutputFile file = OutputFile::createPrivate((temporaryFolder() / configFilePrefix(processId())).string());
+    if (!file) return {};
+    const std::error_code written = file.write(text);
+    const std::error_code closed = file.close();  // closed before a removal, as Windows wants
+    if (written || closed) {
+        std::error_code ignored;
+        std::filesystem::remove(file.path(), ignored);
         return {};
     }
-    return path;
+    return file.path();
 }
 
 }  // namespace
@@ -89,34 +73,6 @@ bool setsGeneralKey(std::string_view config, std::string_view key) {
     return false;
 }
 
-std::vector<std::string> playerConfigFiles(const std::function<const char*(const char*)>& env,
-                                           const std::string& programDir) {
-    auto set = [&](const char* name) -> std::string {
-        const char* value = env(name);
-        return value != nullptr ? value : "";
-    };
-    std::vector<std::string> files{"/etc/openal/alsoft.conf"};
-    // The later folders of XDG_CONFIG_DIRS are read first: the first one wins.
-    std::string dirs = set("XDG_CONFIG_DIRS");
-    if (dirs.empty()) dirs = "/etc/xdg";
-    std::vector<std::string> configDirs;
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos) colon = dirs.size();
-        if (colon > start) configDirs.push_back(dirs.substr(start, colon - start));
-        start = colon + 1;
-    }
-    for (auto dir = configDirs.rbegin(); dir != configDirs.rend(); ++dir) files.push_back(*dir + "/alsoft.conf");
-    const std::string home = set("HOME");
-    if (!home.empty()) files.push_back(home + "/.alsoftrc");
-    if (const std::string configHome = set("XDG_CONFIG_HOME"); !configHome.empty())
-        files.push_back(configHome + "/alsoft.conf");
-    else if (!home.empty())
-        files.push_back(home + "/.config/alsoft.conf");
-    if (!programDir.empty()) files.push_back(programDir + "/alsoft.conf");
-    return files;
-}
-
 std::string lowLatencyConfigText(const std::vector<std::string>& playerTexts,
                                  const std::optional<std::string>& playerOverride) {
     auto playerSets = [&](std::string_view key) {
@@ -136,40 +92,31 @@ std::string lowLatencyConfigText(const std::vector<std::string>& playerTexts,
 std::string configFilePrefix(long pid) { return "vaksotet-alsoft-" + std::to_string(pid) + "-"; }
 
 void removeStaleConfigs(const std::string& dir) {
-    DIR* listing = ::opendir(dir.c_str());
-    if (listing == nullptr) return;
     static constexpr std::string_view kStem = "vaksotet-alsoft-";
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(kStem)) continue;
+    removeFilesOfEndedProcesses(dir, [](std::string_view name) -> long {
+        if (!name.starts_with(kStem)) return 0;
+        const std::string rest(name.substr(kStem.size()));
         char* end = nullptr;
-        const long pid = std::strtol(entry->d_name + kStem.size(), &end, 10);
-        if (pid <= 0 || *end != '-') continue;
-        const std::string path = dir + "/" + entry->d_name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its game still runs
-        std::remove(path.c_str());
-    }
-    ::closedir(listing);
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        return pid > 0 && *end == '-' ? pid : 0;
+    });
 }
 
 LowLatencyConfig::LowLatencyConfig(LatencyMode mode) {
-    removeStaleConfigs(temporaryDir());
+    removeStaleConfigs(temporaryFolder().string());
     if (mode != LatencyMode::low) return;
     std::vector<std::string> texts;
-    for (const std::string& file : playerConfigFiles(std::getenv, programDir()))
+    for (const std::string& file : openAlSoftConfigFiles(processEnvironment(), ownProgram().parent_path()))
         if (auto text = readText(file)) texts.push_back(std::move(*text));
-    if (const char* own = std::getenv("ALSOFT_CONF"); own != nullptr && *own != '\0') {
-        playerConf_ = own;
-    }
+    if (auto own = environmentVariable("ALSOFT_CONF"); own && !own->empty()) playerConf_ = std::move(*own);
     std::optional<std::string> ownText;
     if (playerConf_) ownText = readText(*playerConf_).value_or("");
     const std::string text = lowLatencyConfigText(texts, ownText);
     if (text.empty()) return;
     path_ = writeConfig(text);
-    if (!path_.empty() && ::setenv("ALSOFT_CONF", path_.c_str(), 1) != 0) {
-        std::remove(path_.c_str());
+    if (!path_.empty() && !setEnvironmentVariable("ALSOFT_CONF", path_)) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
         path_.clear();
     }
 }
@@ -177,10 +124,11 @@ LowLatencyConfig::LowLatencyConfig(LatencyMode mode) {
 LowLatencyConfig::~LowLatencyConfig() {
     if (path_.empty()) return;
     if (playerConf_)
-        ::setenv("ALSOFT_CONF", playerConf_->c_str(), 1);
+        setEnvironmentVariable("ALSOFT_CONF", *playerConf_);
     else
-        ::unsetenv("ALSOFT_CONF");
-    std::remove(path_.c_str());
+        unsetEnvironmentVariable("ALSOFT_CONF");
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
 }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 // of the player's own files is not written.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +26,8 @@ inline constexpr int kLowLatencyPeriods = 3;
 // before any block, with a value (an empty value sets nothing).
 bool setsGeneralKey(std::string_view config, std::string_view key);
 
-// The files OpenAL Soft reads before ALSOFT_CONF, in its order. `env` reads
-// the environment; `programDir` is the folder of the running program.
-std::vector<std::string> playerConfigFiles(const std::function<const char*(const char*)>& env,
-                                           const std::string& programDir);
-
-// The text of the temporary configuration: the player's own ALSOFT_CONF text
+// The text of the temporary configuration: the texts of the player's files
+// (os/openal_config_files.h) decide what is left out; the player's own ALSOFT_CONF text
 // first (the temporary file takes its place, so it is carried over whole),
 // then the period settings none of the player's texts sets. Empty when the
 // player sets them all.

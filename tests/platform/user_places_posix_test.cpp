@@ -1,16 +1,20 @@
-#include "app/user_dirs.h"
+// The per-user places on a POSIX system: the XDG base directories, and the
+// home folder they default to.
+#include "platform/os/user_places.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
 
-app::Environment environmentOf(const std::map<std::string, std::string>& variables) {
-    return [variables](const char* name) -> const char* {
-        auto found = variables.find(name);
-        return found == variables.end() ? nullptr : found->second.c_str();
+platform::Environment environmentOf(const std::map<std::string, std::string>& variables) {
+    return [variables](std::string_view name) -> std::optional<std::string> {
+        auto found = variables.find(std::string(name));
+        if (found == variables.end()) return std::nullopt;
+        return found->second;
     };
 }
 
@@ -27,15 +31,17 @@ TEST(UserDirsTest, BaseDirectoriesComeFromXdgVariablesElseFromHome) {
     };
     for (const auto& c : cases) {
         const auto environment = environmentOf(c.variables);
-        EXPECT_EQ(app::stateHome(environment), c.state);
-        EXPECT_EQ(app::configHome(environment), c.config);
+        EXPECT_EQ(platform::stateHome(environment), c.state);
+        EXPECT_EQ(platform::configHome(environment), c.config);
     }
 }
 
 TEST(UserDirsTest, WithoutHomeTheUsersHomeFolderIsAskedFor) {
-    const auto home = app::homeFolder(environmentOf({}));
+    const auto home = platform::homeFolder(environmentOf({}));
     EXPECT_TRUE(home.is_absolute()) << "the password database knows the user running the tests";
-    EXPECT_EQ(app::stateHome(environmentOf({})), home / ".local/state");
+    EXPECT_EQ(platform::stateHome(environmentOf({})), home / ".local/state");
+    EXPECT_EQ(platform::homeFolder(environmentOf({{"HOME", ""}})), home) << "an empty HOME is no home";
+    EXPECT_NE(platform::whyNoStateHome().find("XDG_STATE_HOME"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "platform/files/stale_files.h"
+
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+
+namespace platform {
+
+void removeFilesOfEndedProcesses(const std::filesystem::path& folder, const WriterOfName& writerOf) {
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::filesystem::path& found = entry->path();
+        const long writer = writerOf(found.filename().string());
+        if (writer <= 0 || processLives(writer) || !isOwnRegularFile(found.string())) continue;
+        std::error_code ignored;
+        std::filesystem::remove(found, ignored);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// Process facts that only a POSIX system shows: a child that ended, and
+// TMPDIR naming the temporary folder.
+#include "platform/os/process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+TEST(PosixProcess, AnEndedChildNoLongerLives) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(processLives(child)) << "not yet reaped";
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(processLives(child));
+}
+
+TEST(PosixProcess, TmpdirNamesTheTemporaryFolderElseTmp) {
+    const auto saved = environmentVariable("TMPDIR");
+    setEnvironmentVariable("TMPDIR", "/var/tmp/vaksotet");
+    EXPECT_EQ(temporaryFolder(), "/var/tmp/vaksotet");
+    setEnvironmentVariable("TMPDIR", "");
+    EXPECT_EQ(temporaryFolder(), "/tmp");
+    unsetEnvironmentVariable("TMPDIR");
+    EXPECT_EQ(temporaryFolder(), "/tmp");
+    if (saved) setEnvironmentVariable("TMPDIR", *saved);
+}
+
+}  // namespace
+}  // namespace platform
