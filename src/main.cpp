@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     // Before any thread starts and before OpenAL Soft is first called.
     const auto tracePath = traceFile();
     platform::SoundLibraryLog libraryLog(tracePath.has_value());
-    const auto environment = platform::processEnvironment();
-    const app::Options fromFile = app::loadConfig(app::configFile(platform::configHome(environment)), std::cerr);
+    const auto environment = platform::os::processEnvironment();
+    const app::Options fromFile = app::loadConfig(app::configFile(platform::os::configHome(environment)), std::cerr);
     const app::ParsedOptions parsed = app::parseOptions(argc, argv, fromFile);
     if (parsed.error) {
         std::cerr << "vaksotet: " << *parsed.error << "\nTry 'vaksotet --help'\n";

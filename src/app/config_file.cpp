@@ -57,8 +57,8 @@ std::optional<std::string> applyLine(std::string line, Options& options) {
 
 std::string refusalText(const platform::FileText& read) {
     switch (read.refusal) {
-    case platform::OpenRefusal::folder: return "it is a folder";
-    case platform::OpenRefusal::notRegularFile: return "it is not a regular file";
+    case platform::os::OpenRefusal::folder: return "it is a folder";
+    case platform::os::OpenRefusal::notRegularFile: return "it is not a regular file";
     default: return read.error.message();
     }
 }
@@ -87,7 +87,7 @@ Options loadConfig(const std::filesystem::path& file, std::ostream& warnings) {
         std::istringstream in(read.text);
         return applyConfig(in, file.string(), {}, warnings);
     }
-    if (read.refusal == platform::OpenRefusal::systemError &&
+    if (read.refusal == platform::os::OpenRefusal::systemError &&
         (read.error == std::errc::no_such_file_or_directory || read.error == std::errc::not_a_directory))
         return {};  // no file: nothing to say
     warnings << "vaksotet: cannot read " << file.string() << ": " << refusalText(read)

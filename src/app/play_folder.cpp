@@ -6,18 +6,18 @@
 
 namespace app {
 
-std::optional<StartFailure> enterPlayFolder(const platform::Environment& environment) {
+std::optional<StartFailure> enterPlayFolder(const platform::os::Environment& environment) {
     std::error_code error;
     const auto here = std::filesystem::current_path(error);
-    const auto program = platform::ownProgram();
+    const auto program = platform::os::ownProgram();
     const auto recordings = findRecordings(here, program);
     if (!recordings) return StartFailure{kCannotPlay, noRecordingsMessage(here, program)};
     if (recordings->where == Recordings::Where::workingDirectory) return std::nullopt;
 
-    const auto state = platform::stateHome(environment);
+    const auto state = platform::os::stateHome(environment);
     if (state.empty())
         return StartFailure{kCannotPlay,
-                            "cannot tell where the per-user folder goes: " + platform::whyNoStateHome()};
+                            "cannot tell where the per-user folder goes: " + platform::os::whyNoStateHome()};
     const auto folder = userFolder(state);
     if (auto failure = prepareUserFolder(folder, recordings->folder))
         return StartFailure{kCannotPlay, *failure};

@@ -22,7 +22,7 @@ inline constexpr int kCannotPlay = 1;
 
 // Finds the recordings and, when they are the installed ones, makes and enters
 // the per-user folder. Nothing is touched on failure but that folder.
-std::optional<StartFailure> enterPlayFolder(const platform::Environment& environment);
+std::optional<StartFailure> enterPlayFolder(const platform::os::Environment& environment);
 
 // A path the player gave, made absolute against the folder the game started
 // in, so that it keeps its meaning once the game has changed folder.

@@ -16,7 +16,7 @@ struct Recordings {
     std::filesystem::path folder;  // the hangok/ folder itself
 };
 
-// Where the recordings of a program at `program` (platform::ownProgram() for
+// Where the recordings of a program at `program` (platform::os::ownProgram() for
 // this one) are installed, in the order they are looked for. The installed
 // tree (`cmake --install`) puts them in <bin>/../share/vaksotet/hangok, the
 // Debian package, as Debian places games, in

@@ -34,15 +34,15 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 
 std::string temporaryNameBeside(const std::string& file) {
     static std::atomic<unsigned> counter{0};
-    return file + "." + std::to_string(platform::processId()) + "." + std::to_string(counter++) +
+    return file + "." + std::to_string(platform::os::processId()) + "." + std::to_string(counter++) +
            std::string(kTemporarySuffix);
 }
 
 // A fresh temporary file beside `file`, made by this call alone.
-platform::OutputFile createTemporaryBeside(const std::string& file) {
-    platform::OutputFile created;
+platform::os::OutputFile createTemporaryBeside(const std::string& file) {
+    platform::os::OutputFile created;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        created = platform::OutputFile::createNew(temporaryNameBeside(file));
+        created = platform::os::OutputFile::createNew(temporaryNameBeside(file));
         if (created || created.error() != std::errc::file_exists) break;
     }
     return created;
@@ -79,15 +79,15 @@ void MemorySource::copyTo(std::uint64_t offset, std::span<std::uint8_t> into) {
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
 }
 
-FileSource::FileSource(const std::string& file) : name_(file), file_(platform::openRegularFile(file)) {
+FileSource::FileSource(const std::string& file) : name_(file), file_(platform::os::openRegularFile(file)) {
     switch (file_.refusal()) {
-    case platform::OpenRefusal::none:
+    case platform::os::OpenRefusal::none:
         break;
-    case platform::OpenRefusal::systemError:
+    case platform::os::OpenRefusal::systemError:
         throw lastingText(file_.error().message());
-    case platform::OpenRefusal::folder:
+    case platform::os::OpenRefusal::folder:
         throw fileFault(file, "is a folder, not a file");
-    case platform::OpenRefusal::notRegularFile:
+    case platform::os::OpenRefusal::notRegularFile:
         throw fileFault(file, "is not a regular file");
     }
 }
@@ -112,7 +112,7 @@ void FileSource::readHead() {
 }
 
 void FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
-    const platform::InputFile::Read read = file_.readAt(offset, into);
+    const platform::os::InputFile::Read read = file_.readAt(offset, into);
     if (read.error) throw fileFault(name_, "cannot be read: " + read.error.message());
     if (read.count < into.size()) throw fileFault(name_, "the file shrank while it was read");
 }
@@ -126,7 +126,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& file) {
 
 void writeFileAtomically(const std::string& file,
                          std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    platform::OutputFile temporary = createTemporaryBeside(file);
+    platform::os::OutputFile temporary = createTemporaryBeside(file);
     if (!temporary) throw fileFault(file, "cannot create a file beside it: " + temporary.error().message());
 
     auto fail = [&](std::string_view what, std::error_code error) {
@@ -139,7 +139,8 @@ void writeFileAtomically(const std::string& file,
         if (const std::error_code error = temporary.write(piece)) fail("cannot be written", error);
     }
     if (const std::error_code error = temporary.close()) fail("cannot be written", error);
-    if (const std::error_code error = platform::replaceFile(temporary.path(), file)) fail("cannot be replaced", error);
+    if (const std::error_code error = platform::os::replaceFile(temporary.path(), file))
+        fail("cannot be replaced", error);
 }
 
 }  // namespace wave

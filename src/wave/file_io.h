@@ -54,7 +54,7 @@ private:
     void readAt(std::uint64_t offset, std::span<std::uint8_t> into);
 
     const std::string& name_;
-    platform::InputFile file_;
+    platform::os::InputFile file_;
     bool headRead_ = false;
     std::vector<std::uint8_t> head_;
 };

@@ -83,7 +83,7 @@ TEST_F(DeviceReopenTest, NumbersOfTheOldDeviceAreForgottenNotDeleted) {
 }
 
 TEST_F(DeviceReopenTest, CachedRecordingsAreMadeAgainFromWhatWasDecoded) {
-    const auto stamp = stampOf(tone);
+    const auto stamp = os::stampOf(tone);
     ASSERT_TRUE(stamp);
     const std::optional<PcmAudio> pcm = decodeFile(tone, Layout::stereo);
     ASSERT_TRUE(pcm);

@@ -59,7 +59,7 @@ TEST(StaleConfigs, OnlyTheFilesOfGamesThatNoLongerRunGo) {
     test_support::ScratchFolder tmp;
     const std::pair<std::string, bool> files[] = {
         {configFilePrefix(999'999'999) + "abc123", true},
-        {configFilePrefix(processId()) + "def456", false},  // this game's own
+        {configFilePrefix(os::processId()) + "def456", false},  // this game's own
         {"vaksotet-alsoft-notes.txt", false},
         {"vaksotet-alsoft-999999999", false},
         {"other-999999999-abc123", false},

@@ -18,12 +18,12 @@ TEST(OpenAlSoftConfigFiles, InTheOrderOpenAlSoftReadsThem) {
         if (found == env.end()) return std::nullopt;
         return found->second;
     };
-    EXPECT_EQ(openAlSoftConfigFiles(get, "/usr/games"),
+    EXPECT_EQ(os::openAlSoftConfigFiles(get, "/usr/games"),
               (std::vector<std::string>{"/etc/openal/alsoft.conf", "/b/alsoft.conf", "/a/alsoft.conf",
                                         "/home/p/.alsoftrc", "/home/p/.config/alsoft.conf",
                                         "/usr/games/alsoft.conf"}));
     env = {{"HOME", "/home/p"}, {"XDG_CONFIG_HOME", "/cfg"}};
-    EXPECT_EQ(openAlSoftConfigFiles(get, ""),
+    EXPECT_EQ(os::openAlSoftConfigFiles(get, ""),
               (std::vector<std::string>{"/etc/openal/alsoft.conf", "/etc/xdg/alsoft.conf", "/home/p/.alsoftrc",
                                         "/cfg/alsoft.conf"}));
 }

@@ -14,20 +14,20 @@ TEST(PosixProcess, AnEndedChildNoLongerLives) {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(processLives(child)) << "not yet reaped";
+    EXPECT_TRUE(os::processLives(child)) << "not yet reaped";
     ::waitpid(child, nullptr, 0);
-    EXPECT_FALSE(processLives(child));
+    EXPECT_FALSE(os::processLives(child));
 }
 
 TEST(PosixProcess, TmpdirNamesTheTemporaryFolderElseTmp) {
-    const auto saved = environmentVariable("TMPDIR");
-    setEnvironmentVariable("TMPDIR", "/var/tmp/vaksotet");
-    EXPECT_EQ(temporaryFolder(), "/var/tmp/vaksotet");
-    setEnvironmentVariable("TMPDIR", "");
-    EXPECT_EQ(temporaryFolder(), "/tmp");
-    unsetEnvironmentVariable("TMPDIR");
-    EXPECT_EQ(temporaryFolder(), "/tmp");
-    if (saved) setEnvironmentVariable("TMPDIR", *saved);
+    const auto saved = os::environmentVariable("TMPDIR");
+    os::setEnvironmentVariable("TMPDIR", "/var/tmp/vaksotet");
+    EXPECT_EQ(os::temporaryFolder(), "/var/tmp/vaksotet");
+    os::setEnvironmentVariable("TMPDIR", "");
+    EXPECT_EQ(os::temporaryFolder(), "/tmp");
+    os::unsetEnvironmentVariable("TMPDIR");
+    EXPECT_EQ(os::temporaryFolder(), "/tmp");
+    if (saved) os::setEnvironmentVariable("TMPDIR", *saved);
 }
 
 }  // namespace

@@ -11,32 +11,33 @@ namespace {
 
 TEST(ProcessTest, TheEnvironmentIsReadAsItIsSetAndUnset) {
     const std::string name = "VAKSOTET_PROCESS_TEST";
-    unsetEnvironmentVariable(name);
-    EXPECT_EQ(environmentVariable(name), std::nullopt);
-    ASSERT_TRUE(setEnvironmentVariable(name, "Vaksötét 1"));
-    EXPECT_EQ(environmentVariable(name), "Vaksötét 1");
-    EXPECT_EQ(processEnvironment()(name), "Vaksötét 1") << "the look-up reads the process's own";
-    ASSERT_TRUE(setEnvironmentVariable(name, ""));
-    EXPECT_EQ(environmentVariable(name), "") << "set, if empty";
-    unsetEnvironmentVariable(name);
-    EXPECT_EQ(processEnvironment()(name), std::nullopt);
+    os::unsetEnvironmentVariable(name);
+    EXPECT_EQ(os::environmentVariable(name), std::nullopt);
+    ASSERT_TRUE(os::setEnvironmentVariable(name, "Vaksötét 1"));
+    EXPECT_EQ(os::environmentVariable(name), "Vaksötét 1");
+    EXPECT_EQ(os::processEnvironment()(name), "Vaksötét 1") << "the look-up reads the process's own";
+    ASSERT_TRUE(os::setEnvironmentVariable(name, ""));
+    EXPECT_EQ(os::environmentVariable(name), "") << "set, if empty";
+    os::unsetEnvironmentVariable(name);
+    EXPECT_EQ(os::processEnvironment()(name), std::nullopt);
 }
 
 TEST(ProcessTest, TheRunningProgramIsNamedByItsAbsolutePath) {
-    const auto self = ownProgram();
+    const auto self = os::ownProgram();
     EXPECT_TRUE(self.is_absolute());
     EXPECT_EQ(self.stem(), "platform_tests");
     EXPECT_TRUE(std::filesystem::is_regular_file(self));
 }
 
 TEST(ProcessTest, ThisProcessLivesAndNoProcessHasAnImpossibleId) {
-    EXPECT_GT(processId(), 0);
-    EXPECT_TRUE(processLives(processId()));
-    for (long impossible : {0L, -1L, -4096L, 999'999'999'999L}) EXPECT_FALSE(processLives(impossible)) << impossible;
+    EXPECT_GT(os::processId(), 0);
+    EXPECT_TRUE(os::processLives(os::processId()));
+    for (long impossible : {0L, -1L, -4096L, 999'999'999'999L})
+        EXPECT_FALSE(os::processLives(impossible)) << impossible;
 }
 
 TEST(ProcessTest, TheTemporaryFolderIsAFolder) {
-    EXPECT_TRUE(std::filesystem::is_directory(temporaryFolder())) << temporaryFolder();
+    EXPECT_TRUE(std::filesystem::is_directory(os::temporaryFolder())) << os::temporaryFolder();
 }
 
 }  // namespace

@@ -54,17 +54,17 @@ protected:
 };
 
 TEST_F(NotAFileTest, TheSafeOpenRefusesAllButARegularFile) {
-    EXPECT_TRUE(openRegularFile(tone));
-    EXPECT_GT(openRegularFile(tone).size(), 44u);
+    EXPECT_TRUE(os::openRegularFile(tone));
+    EXPECT_GT(os::openRegularFile(tone).size(), 44u);
 
-    InputFile opened;
-    ASSERT_TRUE(returnsPromptly([&] { opened = openRegularFile(fifo); }));
-    EXPECT_EQ(opened.refusal(), OpenRefusal::notRegularFile);
+    os::InputFile opened;
+    ASSERT_TRUE(returnsPromptly([&] { opened = os::openRegularFile(fifo); }));
+    EXPECT_EQ(opened.refusal(), os::OpenRefusal::notRegularFile);
     std::uint8_t byte = 0;
     EXPECT_EQ(opened.readAt(0, {&byte, 1}).count, 0u) << "nothing is open to read";
-    EXPECT_EQ(openRegularFile(device).refusal(), OpenRefusal::notRegularFile);
-    EXPECT_FALSE(stampOf(fifo));
-    EXPECT_FALSE(stampOf(device));
+    EXPECT_EQ(os::openRegularFile(device).refusal(), os::OpenRefusal::notRegularFile);
+    EXPECT_FALSE(os::stampOf(fifo));
+    EXPECT_FALSE(os::stampOf(device));
 }
 
 TEST_F(NotAFileTest, AWholeFileIsReadOnlyFromARegularFile) {
@@ -76,9 +76,9 @@ TEST_F(NotAFileTest, AWholeFileIsReadOnlyFromARegularFile) {
 
     FileText fromFifo;
     ASSERT_TRUE(returnsPromptly([&] { fromFifo = readRegularFile(fifo); }));
-    EXPECT_EQ(fromFifo.refusal, OpenRefusal::notRegularFile);
+    EXPECT_EQ(fromFifo.refusal, os::OpenRefusal::notRegularFile);
     EXPECT_EQ(fromFifo.text, "");
-    EXPECT_EQ(readRegularFile(device).refusal, OpenRefusal::notRegularFile);
+    EXPECT_EQ(readRegularFile(device).refusal, os::OpenRefusal::notRegularFile);
     EXPECT_EQ(readRegularFile((dir / "missing").string()).error, std::errc::no_such_file_or_directory);
 }
 
@@ -136,15 +136,15 @@ TEST(PosixFiles, AnOpenReaderKeepsTheReplacedFileAndALinkIsNotOurs) {
     const std::string file = (dir / "szamok.wav").string(), replacement = (dir / "new.tmp").string();
     std::ofstream(file, std::ios::binary) << "the old number";
     std::ofstream(replacement, std::ios::binary) << "new";
-    const InputFile reader = openRegularFile(file);
+    const os::InputFile reader = os::openRegularFile(file);
     ASSERT_TRUE(reader);
-    ASSERT_FALSE(replaceFile(replacement, file));
+    ASSERT_FALSE(os::replaceFile(replacement, file));
     EXPECT_EQ(readWhole(reader).bytes, "the old number");
     EXPECT_EQ(readRegularFile(file).text, "new");
 
     std::filesystem::create_symlink(file, dir / "link.tmp");
-    EXPECT_FALSE(isOwnRegularFile((dir / "link.tmp").string()));
-    EXPECT_TRUE(isOwnRegularFile(file));
+    EXPECT_FALSE(os::isOwnRegularFile((dir / "link.tmp").string()));
+    EXPECT_TRUE(os::isOwnRegularFile(file));
 }
 
 }  // namespace

@@ -45,20 +45,20 @@ protected:
 };
 
 TEST_F(FilesTest, AFolderOrNothingAtThePathIsRefusedWithItsReason) {
-    EXPECT_EQ(openRegularFile(scratch.path().string()).refusal(), OpenRefusal::folder);
-    EXPECT_EQ(readRegularFile(scratch.path().string()).refusal, OpenRefusal::folder);
-    const InputFile missing = openRegularFile((scratch / "missing.wav").string());
+    EXPECT_EQ(os::openRegularFile(scratch.path().string()).refusal(), os::OpenRefusal::folder);
+    EXPECT_EQ(readRegularFile(scratch.path().string()).refusal, os::OpenRefusal::folder);
+    const os::InputFile missing = os::openRegularFile((scratch / "missing.wav").string());
     EXPECT_FALSE(missing);
-    EXPECT_EQ(missing.refusal(), OpenRefusal::systemError);
+    EXPECT_EQ(missing.refusal(), os::OpenRefusal::systemError);
     EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(missing.error().message().empty()) << "the system's words for it";
-    const InputFile belowAFile = openRegularFile(write("plain", pattern(3)) + "/below");
+    const os::InputFile belowAFile = os::openRegularFile(write("plain", pattern(3)) + "/below");
     EXPECT_EQ(belowAFile.error(), std::errc::not_a_directory);
 }
 
 TEST_F(FilesTest, PositionedReadsReadWhereTheyAreAskedAndStopAtTheEnd) {
     const Bytes content = pattern(200'000);
-    const InputFile file = openRegularFile(write("big.bin", content));
+    const os::InputFile file = os::openRegularFile(write("big.bin", content));
     ASSERT_TRUE(file);
     EXPECT_EQ(file.size(), content.size());
 
@@ -72,7 +72,7 @@ TEST_F(FilesTest, PositionedReadsReadWhereTheyAreAskedAndStopAtTheEnd) {
     };
     for (const auto& c : cases) {
         Bytes into(c.asked, 0xee);
-        const InputFile::Read read = file.readAt(c.offset, into);
+        const os::InputFile::Read read = file.readAt(c.offset, into);
         EXPECT_FALSE(read.error) << c.offset;
         ASSERT_EQ(read.count, c.got) << c.offset;
         EXPECT_TRUE(std::equal(into.begin(), into.begin() + c.got, content.begin() + c.offset)) << c.offset;
@@ -88,7 +88,7 @@ TEST_F(FilesTest, PositionedReadsReadWhereTheyAreAskedAndStopAtTheEnd) {
 
 TEST_F(FilesTest, AWholeReadTakesEveryByteAsItIsUpToTheLimit) {
     const Bytes content = pattern(200'001);  // more than one read's worth, CR, LF and NUL among them
-    const InputFile file = openRegularFile(write("whole.bin", content));
+    const os::InputFile file = os::openRegularFile(write("whole.bin", content));
     ASSERT_TRUE(file);
     WholeFile whole = readWhole(file);
     ASSERT_TRUE(whole);
@@ -104,7 +104,7 @@ TEST_F(FilesTest, AWholeReadTakesEveryByteAsItIsUpToTheLimit) {
 
 TEST_F(FilesTest, AWholeReadReachesTheEndOfAFileThatGrewSinceItWasOpened) {
     const std::string path = write("trace", pattern(100));
-    const InputFile file = openRegularFile(path);
+    const os::InputFile file = os::openRegularFile(path);
     ASSERT_TRUE(file);
     std::ofstream(path, std::ios::binary | std::ios::app) << "more";
     EXPECT_EQ(file.size(), 100u) << "as it was when opened";
@@ -113,36 +113,36 @@ TEST_F(FilesTest, AWholeReadReachesTheEndOfAFileThatGrewSinceItWasOpened) {
 
 TEST_F(FilesTest, TheStampChangesWithTheContentAndItsTime) {
     const std::string path = write("szamok.wav", pattern(100));
-    const auto first = stampOf(path);
+    const auto first = os::stampOf(path);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size, 100);
-    EXPECT_EQ(stampOf(path), first) << "nothing changed";
+    EXPECT_EQ(os::stampOf(path), first) << "nothing changed";
 
     write("szamok.wav", pattern(101));
-    const auto longer = stampOf(path);
+    const auto longer = os::stampOf(path);
     ASSERT_TRUE(longer);
     EXPECT_NE(longer, first);
 
     // The same length written again: only its time tells.
     fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(10));
-    const auto older = stampOf(path);
+    const auto older = os::stampOf(path);
     write("szamok.wav", pattern(101));
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10));
-    EXPECT_NE(stampOf(path), older);
+    EXPECT_NE(os::stampOf(path), older);
 
-    EXPECT_FALSE(stampOf((scratch / "missing.wav").string()));
-    EXPECT_FALSE(stampOf(scratch.path().string()));
+    EXPECT_FALSE(os::stampOf((scratch / "missing.wav").string()));
+    EXPECT_FALSE(os::stampOf(scratch.path().string()));
 }
 
 TEST_F(FilesTest, OnlyAnOwnRegularFileCountsAsOurs) {
-    EXPECT_TRUE(isOwnRegularFile(write("ours.tmp", pattern(1))));
-    EXPECT_FALSE(isOwnRegularFile(scratch.folder("a folder").string()));
-    EXPECT_FALSE(isOwnRegularFile((scratch / "missing").string()));
+    EXPECT_TRUE(os::isOwnRegularFile(write("ours.tmp", pattern(1))));
+    EXPECT_FALSE(os::isOwnRegularFile(scratch.folder("a folder").string()));
+    EXPECT_FALSE(os::isOwnRegularFile((scratch / "missing").string()));
 }
 
 TEST_F(FilesTest, ANewFileIsMadeOnlyWhereNoneIsAndHoldsWhatWasWritten) {
     const std::string path = (scratch / "new.wav").string();
-    OutputFile file = OutputFile::createNew(path);
+    os::OutputFile file = os::OutputFile::createNew(path);
     ASSERT_TRUE(file) << file.error().message();
     EXPECT_EQ(file.path(), path);
     EXPECT_FALSE(file.write(pattern(70'000)));
@@ -150,20 +150,20 @@ TEST_F(FilesTest, ANewFileIsMadeOnlyWhereNoneIsAndHoldsWhatWasWritten) {
     EXPECT_FALSE(file.close());
     EXPECT_EQ(contentOf(path), textOf(pattern(70'000)) + "tail");
 
-    const OutputFile again = OutputFile::createNew(path);
+    const os::OutputFile again = os::OutputFile::createNew(path);
     EXPECT_FALSE(again);
     EXPECT_EQ(again.error(), std::errc::file_exists);
     EXPECT_EQ(contentOf(path), textOf(pattern(70'000)) + "tail") << "the file there is left alone";
-    EXPECT_TRUE(OutputFile::createNew((scratch / "no/such/folder/x").string()).error());
+    EXPECT_TRUE(os::OutputFile::createNew((scratch / "no/such/folder/x").string()).error());
 }
 
 TEST_F(FilesTest, PrivateFilesGetNamesOfTheirOwnAfterThePrefix) {
     const std::string prefix = (scratch / "vaksotet-alsoft-7-").string();
-    OutputFile first = OutputFile::createPrivate(prefix);
-    OutputFile second = OutputFile::createPrivate(prefix);
+    os::OutputFile first = os::OutputFile::createPrivate(prefix);
+    os::OutputFile second = os::OutputFile::createPrivate(prefix);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.path(), second.path());
-    for (OutputFile* file : {&first, &second}) {
+    for (os::OutputFile* file : {&first, &second}) {
         EXPECT_TRUE(file->path().starts_with(prefix)) << file->path();
         EXPECT_GT(file->path().size(), prefix.size());
         EXPECT_FALSE(file->write(std::string_view("periods = 3\n")));
@@ -175,17 +175,17 @@ TEST_F(FilesTest, PrivateFilesGetNamesOfTheirOwnAfterThePrefix) {
 TEST_F(FilesTest, AReplaceLeavesTheNewFileInTheOldOnesPlaceAndNothingElse) {
     const std::string file = write("szamok.wav", pattern(5000));
     const std::string replacement = write("szamok.wav.1.0.tmp", pattern(3));
-    EXPECT_FALSE(replaceFile(replacement, file));
+    EXPECT_FALSE(os::replaceFile(replacement, file));
     EXPECT_EQ(contentOf(file), textOf(pattern(3)));
     EXPECT_FALSE(fs::exists(replacement));
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
 
     // Where there was none, the new file simply takes the name.
     const std::string fresh = (scratch / "fresh.wav").string();
-    EXPECT_FALSE(replaceFile(write("fresh.tmp", pattern(9)), fresh));
+    EXPECT_FALSE(os::replaceFile(write("fresh.tmp", pattern(9)), fresh));
     EXPECT_EQ(contentOf(fresh), textOf(pattern(9)));
 
-    EXPECT_TRUE(replaceFile((scratch / "missing.tmp").string(), file));
+    EXPECT_TRUE(os::replaceFile((scratch / "missing.tmp").string(), file));
     EXPECT_EQ(contentOf(file), textOf(pattern(3))) << "a failed replace leaves the file as it was";
 }
 

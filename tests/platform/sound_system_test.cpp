@@ -184,11 +184,11 @@ TEST(SoundSystem, PreloadsEveryShortRecordingAndLeavesTheRestAlone) {
         Preloader preloader(cache, settings.preloadFolders, kStreamAboveSeconds);
         preloader.wait();
         for (const char* name : {"blip.wav", "tone.wav", "stereo.wav", "stereo.mp3"}) {
-            const auto stamp = stampOf(files(name));
+            const auto stamp = os::stampOf(files(name));
             ASSERT_TRUE(stamp);
             EXPECT_TRUE(cache.find(folder + "/" + name, Layout::stereo, *stamp)) << name;
         }
-        const auto blip = stampOf(files("blip.wav"));
+        const auto blip = os::stampOf(files("blip.wav"));
         const auto blipIn3d = cache.find(folder + "/blip.wav", Layout::mono, *blip);
         ASSERT_TRUE(blipIn3d) << "a mono recording is ready as a 3D sound too";
         ALint channels = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-platform::Environment environmentOf(const std::map<std::string, std::string>& variables) {
+platform::os::Environment environmentOf(const std::map<std::string, std::string>& variables) {
     return [variables](std::string_view name) -> std::optional<std::string> {
         auto found = variables.find(std::string(name));
         if (found == variables.end()) return std::nullopt;
@@ -31,17 +31,17 @@ TEST(UserDirsTest, BaseDirectoriesComeFromXdgVariablesElseFromHome) {
     };
     for (const auto& c : cases) {
         const auto environment = environmentOf(c.variables);
-        EXPECT_EQ(platform::stateHome(environment), c.state);
-        EXPECT_EQ(platform::configHome(environment), c.config);
+        EXPECT_EQ(platform::os::stateHome(environment), c.state);
+        EXPECT_EQ(platform::os::configHome(environment), c.config);
     }
 }
 
 TEST(UserDirsTest, WithoutHomeTheUsersHomeFolderIsAskedFor) {
-    const auto home = platform::homeFolder(environmentOf({}));
+    const auto home = platform::os::homeFolder(environmentOf({}));
     EXPECT_TRUE(home.is_absolute()) << "the password database knows the user running the tests";
-    EXPECT_EQ(platform::stateHome(environmentOf({})), home / ".local/state");
-    EXPECT_EQ(platform::homeFolder(environmentOf({{"HOME", ""}})), home) << "an empty HOME is no home";
-    EXPECT_NE(platform::whyNoStateHome().find("XDG_STATE_HOME"), std::string::npos);
+    EXPECT_EQ(platform::os::stateHome(environmentOf({})), home / ".local/state");
+    EXPECT_EQ(platform::os::homeFolder(environmentOf({{"HOME", ""}})), home) << "an empty HOME is no home";
+    EXPECT_NE(platform::os::whyNoStateHome().find("XDG_STATE_HOME"), std::string::npos);
 }
 
 }  // namespace

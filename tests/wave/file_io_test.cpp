@@ -82,7 +82,7 @@ TEST(WriteFileAtomicallyTest, AFolderThatIsNotThereIsAFaultNamingTheFile) {
 // No process can have the id 999999999: its temporaries are stale wherever the game runs.
 TEST(RemoveStaleTemporariesTest, OnlyThoseOfProcessesThatNoLongerRunGo) {
     TempFolder folder;
-    const std::string gone = "999999999", alive = std::to_string(platform::processId());
+    const std::string gone = "999999999", alive = std::to_string(platform::os::processId());
     const std::pair<std::string, bool> files[] = {
         {"szamok.wav." + gone + ".0.tmp", true},
         {"szamok.wav." + alive + ".1.tmp", false},  // a save still under way
@@ -96,7 +96,8 @@ TEST(RemoveStaleTemporariesTest, OnlyThoseOfProcessesThatNoLongerRunGo) {
     wave::removeStaleTemporaries(folder / "szamok.wav");
     for (const auto& [name, removed] : files)
         EXPECT_EQ(std::filesystem::exists(folder / name), !removed) << name;
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / ("szamok.wav." + gone + ".3.tmp"))) << "a folder is no file of ours";
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / ("szamok.wav." + gone + ".3.tmp")))
+        << "a folder is no file of ours";
 }
 
 TEST(RemoveStaleTemporariesTest, AMissingFolderIsNothingToDo) {

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-WholeFile readWhole(const InputFile& file, std::size_t atMost) {
+WholeFile readWhole(const os::InputFile& file, std::size_t atMost) {
     constexpr std::size_t kChunk = 64 * 1024;
     WholeFile whole;
     whole.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), atMost)));
@@ -13,7 +13,7 @@ WholeFile readWhole(const InputFile& file, std::size_t atMost) {
         const std::size_t want = std::min(kChunk, atMost - before);
         whole.bytes.resize(before + want);
         const auto into = std::span(reinterpret_cast<std::uint8_t*>(whole.bytes.data()) + before, want);
-        const InputFile::Read read = file.readAt(before, into);
+        const os::InputFile::Read read = file.readAt(before, into);
         whole.bytes.resize(before + read.count);
         if (read.error) {
             whole.bytes.clear();
@@ -27,7 +27,7 @@ WholeFile readWhole(const InputFile& file, std::size_t atMost) {
 
 FileText readRegularFile(const std::string& path) {
     FileText read;
-    const InputFile file = openRegularFile(path);
+    const os::InputFile file = os::openRegularFile(path);
     if (!file) {
         read.refusal = file.refusal();
         read.error = file.error();
@@ -35,7 +35,7 @@ FileText readRegularFile(const std::string& path) {
     }
     WholeFile whole = readWhole(file);
     if (!whole) {
-        read.refusal = OpenRefusal::systemError;
+        read.refusal = os::OpenRefusal::systemError;
         read.error = whole.error;
         return read;
     }

@@ -22,15 +22,15 @@ struct WholeFile {
 
 // Reads the open file from its start to its end (a file that grew since it
 // was opened is read to its new end), stopping after `atMost` bytes.
-WholeFile readWhole(const InputFile& file, std::size_t atMost = std::numeric_limits<std::size_t>::max());
+WholeFile readWhole(const os::InputFile& file, std::size_t atMost = std::numeric_limits<std::size_t>::max());
 
 // The whole of a small text file (a configuration), opened by openRegularFile.
 struct FileText {
     std::string text;
-    OpenRefusal refusal = OpenRefusal::none;
+    os::OpenRefusal refusal = os::OpenRefusal::none;
     std::error_code error;  // for OpenRefusal::systemError, from the open or a read
 
-    explicit operator bool() const { return refusal == OpenRefusal::none; }
+    explicit operator bool() const { return refusal == os::OpenRefusal::none; }
 };
 
 FileText readRegularFile(const std::string& path);

@@ -11,7 +11,7 @@ void removeFilesOfEndedProcesses(const std::filesystem::path& folder, const Writ
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         const std::filesystem::path& found = entry->path();
         const long writer = writerOf(found.filename().string());
-        if (writer <= 0 || processLives(writer) || !isOwnRegularFile(found.string())) continue;
+        if (writer <= 0 || os::processLives(writer) || !os::isOwnRegularFile(found.string())) continue;
         std::error_code ignored;
         std::filesystem::remove(found, ignored);
     }

@@ -110,15 +110,15 @@ JournalRead parseJournal(std::string_view text) {
 }
 
 JournalRead readJournalFile(const std::string& path) {
-    const InputFile file = openRegularFile(path);
+    const os::InputFile file = os::openRegularFile(path);
     switch (file.refusal()) {
-        case OpenRefusal::none:
+        case os::OpenRefusal::none:
             break;
-        case OpenRefusal::systemError:
+        case os::OpenRefusal::systemError:
             return JournalRefusal{"cannot open it: " + file.error().message()};
-        case OpenRefusal::folder:
+        case os::OpenRefusal::folder:
             return JournalRefusal{"a folder, not a trace"};
-        case OpenRefusal::notRegularFile:
+        case os::OpenRefusal::notRegularFile:
             return JournalRefusal{"not a regular file (a FIFO or a device), not a trace"};
     }
     const std::string tooLarge = "larger than " + std::to_string(kMaxJournalBytes >> 20) + " MiB, not a trace";

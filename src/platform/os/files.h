@@ -16,7 +16,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace platform {
+namespace platform::os {
 
 // Why an input file was not opened.
 enum class OpenRefusal {
@@ -116,4 +116,4 @@ private:
 // never half of one, and never no file. `replacement` is gone after success.
 std::error_code replaceFile(const std::string& replacement, const std::string& file);
 
-}  // namespace platform
+}  // namespace platform::os

@@ -9,11 +9,11 @@
 
 #include "platform/os/process.h"
 
-namespace platform {
+namespace platform::os {
 
 // The files OpenAL Soft reads before ALSOFT_CONF, in its order (a later file
 // wins). `programFolder` is the folder of the running program.
 std::vector<std::string> openAlSoftConfigFiles(const Environment& environment,
                                                const std::filesystem::path& programFolder);
 
-}  // namespace platform
+}  // namespace platform::os

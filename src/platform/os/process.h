@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::os {
 
 // Looks a variable up: nullopt when it is not set (an empty value is set).
 using Environment = std::function<std::optional<std::string>(std::string_view name)>;
@@ -35,4 +35,4 @@ long processId();
 // say anything of counts as running).
 bool processLives(long id);
 
-}  // namespace platform
+}  // namespace platform::os

@@ -8,7 +8,7 @@
 
 #include "platform/os/process.h"
 
-namespace platform {
+namespace platform::os {
 
 // The player's home folder; empty when it is not known.
 std::filesystem::path homeFolder(const Environment& environment);
@@ -24,4 +24,4 @@ std::filesystem::path stateHome(const Environment& environment);
 // Why stateHome is empty, said for the player in a few words.
 std::string whyNoStateHome();
 
-}  // namespace platform
+}  // namespace platform::os

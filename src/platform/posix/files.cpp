@@ -11,7 +11,7 @@
 
 #include "platform/posix/descriptor.h"
 
-namespace platform {
+namespace platform::os {
 
 struct InputFile::Handle {
     posix::FileDescriptor fd;
@@ -161,4 +161,4 @@ std::error_code replaceFile(const std::string& replacement, const std::string& f
     return ::rename(replacement.c_str(), file.c_str()) == 0 ? std::error_code{} : lastError();
 }
 
-}  // namespace platform
+}  // namespace platform::os

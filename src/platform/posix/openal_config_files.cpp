@@ -1,6 +1,6 @@
 #include "platform/os/openal_config_files.h"
 
-namespace platform {
+namespace platform::os {
 
 // The system's file, the XDG configuration folders, the player's two, then
 // the one beside the program.
@@ -29,4 +29,4 @@ std::vector<std::string> openAlSoftConfigFiles(const Environment& environment,
     return files;
 }
 
-}  // namespace platform
+}  // namespace platform::os

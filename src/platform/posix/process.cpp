@@ -7,7 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::os {
 
 std::optional<std::string> environmentVariable(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
@@ -42,4 +42,4 @@ bool processLives(long id) {
     return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
 }
 
-}  // namespace platform
+}  // namespace platform::os

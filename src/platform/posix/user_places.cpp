@@ -4,7 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::os {
 namespace {
 
 // The base directories take only absolute paths: a relative one is ignored.
@@ -45,4 +45,4 @@ std::string whyNoStateHome() {
     return "neither XDG_STATE_HOME nor HOME is set, and the user has no home folder";
 }
 
-}  // namespace platform
+}  // namespace platform::os

@@ -53,7 +53,7 @@ int channelsFor(Layout layout, int fileChannels) {
 // libsndfile reads the file through these calls (its virtual I/O) rather than
 // from a descriptor of its own C runtime, which on Windows is not the game's.
 struct AudioFile::Source {
-    InputFile file;
+    os::InputFile file;
     sf_count_t position = 0;
 
     static Source& of(void* data) { return *static_cast<Source*>(data); }
@@ -67,7 +67,7 @@ struct AudioFile::Source {
     static sf_count_t read(void* into, sf_count_t count, void* data) {
         Source& source = of(data);
         if (count <= 0) return 0;
-        const InputFile::Read got = source.file.readAt(
+        const os::InputFile::Read got = source.file.readAt(
             static_cast<std::uint64_t>(source.position),
             std::span(static_cast<std::uint8_t*>(into), static_cast<std::size_t>(count)));
         source.position += static_cast<sf_count_t>(got.count);
@@ -80,7 +80,7 @@ struct AudioFile::Source {
 std::optional<AudioFile> AudioFile::open(const std::string& path, Layout layout) {
     // A FIFO or a device in place of a recording would hang the open or the
     // reads: it plays as a missing recording.
-    auto source = std::make_unique<Source>(Source{openRegularFile(path)});
+    auto source = std::make_unique<Source>(Source{os::openRegularFile(path)});
     if (!source->file) return std::nullopt;
     static SF_VIRTUAL_IO calls{Source::length, Source::seek, Source::read, Source::write, Source::tell};
     SF_INFO info{};

@@ -11,7 +11,7 @@ std::shared_ptr<const AlBuffer> bufferOf(const PcmAudio& pcm) {
 
 }  // namespace
 
-CachedSound BufferCache::lookup(const std::string& path, Layout layout, const FileStamp& stamp) const {
+CachedSound BufferCache::lookup(const std::string& path, Layout layout, const os::FileStamp& stamp) const {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(std::pair(path, layout));
     if (found == entries_.end() || !(found->second.stamp == stamp)) return {};
@@ -22,7 +22,7 @@ CachedSound BufferCache::lookup(const std::string& path, Layout layout, const Fi
 }
 
 std::shared_ptr<const AlBuffer> BufferCache::storeDecoded(const std::string& path, Layout layout,
-                                                          const FileStamp& stamp, const PcmAudio& pcm) {
+                                                          const os::FileStamp& stamp, const PcmAudio& pcm) {
     auto buffer = bufferOf(pcm);
     if (!buffer) return nullptr;
     std::lock_guard lock(mutex_);

@@ -31,19 +31,19 @@ class BufferCache {
 public:
     // The buffer of that version of the file; a buffer of a replaced device
     // is made again from the kept samples. Null when it is not cached.
-    CachedSound lookup(const std::string& path, Layout layout, const FileStamp& stamp) const;
+    CachedSound lookup(const std::string& path, Layout layout, const os::FileStamp& stamp) const;
     std::shared_ptr<const AlBuffer> find(const std::string& path, Layout layout,
-                                         const FileStamp& stamp) const {
+                                         const os::FileStamp& stamp) const {
         return lookup(path, layout, stamp).buffer;
     }
     // Puts decoded samples in a new buffer and keeps both; null when OpenAL refuses them.
-    std::shared_ptr<const AlBuffer> storeDecoded(const std::string& path, Layout layout, const FileStamp& stamp,
+    std::shared_ptr<const AlBuffer> storeDecoded(const std::string& path, Layout layout, const os::FileStamp& stamp,
                                                  const PcmAudio& pcm);
     std::size_t size() const;
 
 private:
     struct Entry {
-        FileStamp stamp;
+        os::FileStamp stamp;
         std::shared_ptr<const PcmAudio> pcm;
         mutable std::shared_ptr<const AlBuffer> buffer;  // remade on a new device
     };

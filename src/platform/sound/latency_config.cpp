@@ -36,7 +36,8 @@ std::optional<std::string> readText(const std::string& path) {
 
 // Writes the whole text to a new private file named after this game; its path, or empty.
 std::string writeConfig(const std::string& text) {
-    OutputFile file = OutputFile::createPrivate((temporaryFolder() / configFilePrefix(processId())).string());
+    const auto prefix = os::temporaryFolder() / configFilePrefix(os::processId());
+    os::OutputFile file = os::OutputFile::createPrivate(prefix.string());
     if (!file) return {};
     const std::error_code written = file.write(text);
     const std::error_code closed = file.close();  // closed before a removal, as Windows wants
@@ -103,18 +104,19 @@ void removeStaleConfigs(const std::string& dir) {
 }
 
 LowLatencyConfig::LowLatencyConfig(LatencyMode mode) {
-    removeStaleConfigs(temporaryFolder().string());
+    removeStaleConfigs(os::temporaryFolder().string());
     if (mode != LatencyMode::low) return;
     std::vector<std::string> texts;
-    for (const std::string& file : openAlSoftConfigFiles(processEnvironment(), ownProgram().parent_path()))
+    const auto playerFiles = os::openAlSoftConfigFiles(os::processEnvironment(), os::ownProgram().parent_path());
+    for (const std::string& file : playerFiles)
         if (auto text = readText(file)) texts.push_back(std::move(*text));
-    if (auto own = environmentVariable("ALSOFT_CONF"); own && !own->empty()) playerConf_ = std::move(*own);
+    if (auto own = os::environmentVariable("ALSOFT_CONF"); own && !own->empty()) playerConf_ = std::move(*own);
     std::optional<std::string> ownText;
     if (playerConf_) ownText = readText(*playerConf_).value_or("");
     const std::string text = lowLatencyConfigText(texts, ownText);
     if (text.empty()) return;
     path_ = writeConfig(text);
-    if (!path_.empty() && !setEnvironmentVariable("ALSOFT_CONF", path_)) {
+    if (!path_.empty() && !os::setEnvironmentVariable("ALSOFT_CONF", path_)) {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
         path_.clear();
@@ -124,9 +126,9 @@ LowLatencyConfig::LowLatencyConfig(LatencyMode mode) {
 LowLatencyConfig::~LowLatencyConfig() {
     if (path_.empty()) return;
     if (playerConf_)
-        setEnvironmentVariable("ALSOFT_CONF", *playerConf_);
+        os::setEnvironmentVariable("ALSOFT_CONF", *playerConf_);
     else
-        unsetEnvironmentVariable("ALSOFT_CONF");
+        os::unsetEnvironmentVariable("ALSOFT_CONF");
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
 }

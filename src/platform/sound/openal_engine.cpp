@@ -13,7 +13,7 @@ namespace {
 struct SoundKey {
     std::string file;
     Layout layout;
-    FileStamp stamp;
+    os::FileStamp stamp;
 };
 
 // A sound played from a whole decoded buffer, shared with the cache. It
@@ -180,7 +180,7 @@ Sound* OpenAlEngine::play(const std::string& file, Placement placement, bool loo
 std::shared_ptr<Voice> OpenAlEngine::startVoice(const std::string& file,
                                                 const Placement& placement, bool looped,
                                                 bool paused, bool track) {
-    const std::optional<FileStamp> stamp = stampOf(file);
+    const std::optional<os::FileStamp> stamp = os::stampOf(file);
     if (!stamp) return nullptr;
     const Layout layout = placement.spatial ? Layout::mono : Layout::stereo;
     std::optional<AudioFile> longFile;
@@ -202,7 +202,7 @@ std::shared_ptr<Voice> OpenAlEngine::startVoice(const std::string& file,
 
 // The cached buffer of a short recording (decoding it on a miss); a long one
 // is left open in `longFile` for streaming instead.
-CachedSound OpenAlEngine::decodedSound(const std::string& file, Layout layout, const FileStamp& stamp,
+CachedSound OpenAlEngine::decodedSound(const std::string& file, Layout layout, const os::FileStamp& stamp,
                                        std::optional<AudioFile>& longFile) {
     if (CachedSound cached = cache_.lookup(file, layout, stamp)) return cached;
     std::optional<AudioFile> audio = AudioFile::open(file, layout);

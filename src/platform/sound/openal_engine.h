@@ -66,7 +66,7 @@ private:
     std::shared_ptr<Voice> startVoice(const std::string& file, const Placement& placement,
                                       bool looped, bool paused, bool track);
     AlSource oneShotSource();
-    CachedSound decodedSound(const std::string& file, Layout layout, const FileStamp& stamp,
+    CachedSound decodedSound(const std::string& file, Layout layout, const os::FileStamp& stamp,
                              std::optional<AudioFile>& longFile);
     void reclaimEnded();
 

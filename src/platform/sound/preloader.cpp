@@ -49,7 +49,7 @@ void Preloader::run() {
 }
 
 void Preloader::preload(const std::string& path) {
-    const std::optional<FileStamp> stamp = stampOf(path);
+    const std::optional<os::FileStamp> stamp = os::stampOf(path);
     if (!stamp || cache_.find(path, Layout::stereo, *stamp)) return;
     std::optional<AudioFile> audio = AudioFile::open(path, Layout::asRecorded);
     if (!audio || isStreamed(*audio, streamAboveSeconds_)) return;
