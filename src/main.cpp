@@ -16,10 +16,10 @@
 #include "app/replay.h"
 #include "app/user_dirs.h"
 #include "game/game.h"
+#include "platform/os/standard_streams.h"
 #include "platform/sound/library_log.h"
 #include "platform/sound/openal_device.h"
 #include "platform/system_platform.h"
-#include "platform/terminal/standard_streams.h"
 #include "platform/trace.h"
 
 namespace {
@@ -86,7 +86,7 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::prepareStandardStreams();  // before anything opens a file
+    platform::os::prepareStandardStreams();  // before anything opens a file
     // Before any thread starts and before OpenAL Soft is first called.
     const auto tracePath = traceFile();
     platform::SoundLibraryLog libraryLog(tracePath.has_value());
