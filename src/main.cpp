@@ -16,11 +16,11 @@
 #include "app/replay.h"
 #include "game/game.h"
 #include "platform/os/process.h"
+#include "platform/os/standard_streams.h"
 #include "platform/os/user_places.h"
 #include "platform/sound/library_log.h"
 #include "platform/sound/openal_device.h"
 #include "platform/system_platform.h"
-#include "platform/terminal/standard_streams.h"
 #include "platform/trace.h"
 
 namespace {
@@ -87,7 +87,7 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::prepareStandardStreams();  // before anything opens a file
+    platform::os::prepareStandardStreams();  // before anything opens a file
     // Before any thread starts and before OpenAL Soft is first called.
     const auto tracePath = traceFile();
     platform::SoundLibraryLog libraryLog(tracePath.has_value());

@@ -1,19 +1,12 @@
 #include "platform/clock.h"
 
-#include <cerrno>
-#include <time.h>
+#include "platform/os/clock.h"
 
 namespace platform {
 namespace {
 
-std::int64_t monotonicNanos() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 std::int64_t programStart() {
-    static const std::int64_t start = monotonicNanos();
+    static const std::int64_t start = os::monotonicNanos();
     return start;
 }
 
@@ -33,7 +26,7 @@ std::int64_t ceilToTick(std::int64_t nanos) {
 
 }  // namespace
 
-std::int64_t nanosSinceStart() { return monotonicNanos() - programStart(); }
+std::int64_t nanosSinceStart() { return os::monotonicNanos() - programStart(); }
 
 long long millisSinceStart() { return nanosSinceStart() / kNanosPerMilli; }
 
@@ -61,15 +54,7 @@ void sleepOnSchedule(int ms, TickSchedule& schedule, Waiting& waiting) {
 
 std::int64_t ClockWaiting::now() { return nanosSinceStart(); }
 
-void ClockWaiting::until(std::int64_t deadline) {
-    const std::int64_t absolute = programStart() + deadline;
-    timespec when{};
-    when.tv_sec = static_cast<time_t>(absolute / 1'000'000'000);
-    when.tv_nsec = static_cast<long>(absolute % 1'000'000'000);
-    // A signal (a resize, a continue after Ctrl+Z) interrupts; the deadline stays.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
-    }
-}
+void ClockWaiting::until(std::int64_t deadline) { os::sleepUntil(programStart() + deadline); }
 
 bool ClockWaiting::untilKeyOr(std::int64_t deadline) {
     until(deadline);

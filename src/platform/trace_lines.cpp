@@ -8,12 +8,12 @@
 namespace platform::trace_lines {
 namespace {
 
-constexpr long long kIntMax = std::numeric_limits<int>::max();
+using form::kIntMax;
+using form::valuesOf;
 constexpr long long kLatestMs = 1LL << 53;
-constexpr long long kClockLimit = 1LL << 62;
 
 // A whole decimal number filling the text, within [low, high]; no sign but a minus.
-std::optional<long long> number(std::string_view text, long long low, long long high) {
+std::optional<long long> wholeNumber(std::string_view text, long long low, long long high) {
     long long value = 0;
     if (text.empty() || text.front() == '+') return std::nullopt;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -53,44 +53,12 @@ std::optional<bool> namedFlag(std::string_view text, std::string_view name) {
     return parseFlag(text.substr(name.size() + 1));
 }
 
-std::string entry(std::string_view kind, std::string_view values) {
-    std::string text(kind);
-    text += ' ';
-    text += values;
-    return text;
-}
-
-// What follows "<kind> "; nullopt for an entry of another kind.
-std::optional<std::string_view> valuesOf(std::string_view entry, std::string_view kind) {
-    if (entry.size() <= kind.size() || !entry.starts_with(kind) || entry[kind.size()] != ' ') return std::nullopt;
-    return entry.substr(kind.size() + 1);
-}
-
-// A word that is a whole value: not empty, no space in it.
-std::optional<std::string> singleWord(std::string_view entry, std::string_view kind) {
-    auto values = valuesOf(entry, kind);
-    if (!values || values->empty() || values->find(' ') != std::string_view::npos) return std::nullopt;
-    return std::string(*values);
-}
-
-std::optional<long long> singleNumber(std::string_view entry, std::string_view kind, long long low, long long high) {
-    auto values = valuesOf(entry, kind);
-    if (!values) return std::nullopt;
-    return number(*values, low, high);
-}
-
-std::optional<std::string> escapedText(std::string_view entry, std::string_view kind) {
-    auto values = valuesOf(entry, kind);
-    if (!values) return std::nullopt;
-    return unescapeLine(*values);
-}
-
 std::string handleSuffix(int handle) { return handle == 0 ? "" : " #" + std::to_string(handle); }
 
 // "#<id>" with id from 1.
 std::optional<int> handleNumber(std::string_view text) {
     if (!text.starts_with('#')) return std::nullopt;
-    auto id = number(text.substr(1), 1, kIntMax);
+    auto id = wholeNumber(text.substr(1), 1, kIntMax);
     if (!id) return std::nullopt;
     return static_cast<int>(*id);
 }
@@ -149,7 +117,7 @@ std::optional<std::pair<int, std::string_view>> idAndValue(std::string_view entr
 std::optional<Stamped> splitStamp(std::string_view line) {
     const std::size_t space = line.find(' ');
     if (space == std::string_view::npos || space + 1 == line.size()) return std::nullopt;
-    std::optional<long long> ms = number(line.substr(0, space), 0, kLatestMs);
+    std::optional<long long> ms = wholeNumber(line.substr(0, space), 0, kLatestMs);
     if (!ms) return std::nullopt;
     return Stamped{*ms, line.substr(space + 1)};
 }
@@ -214,45 +182,46 @@ std::string escapeLine(std::string_view text) {
     return escaped;
 }
 
+// ---------------------------------------------------------------- the shared forms
+
+namespace form {
+
+std::string entry(std::string_view name, std::string_view values) {
+    std::string text(name);
+    text += ' ';
+    text += values;
+    return text;
+}
+
+std::optional<std::string_view> valuesOf(std::string_view entry, std::string_view name) {
+    if (entry.size() <= name.size() || !entry.starts_with(name) || entry[name.size()] != ' ') return std::nullopt;
+    return entry.substr(name.size() + 1);
+}
+
+std::optional<std::string> word(std::string_view entry, std::string_view name) {
+    auto values = valuesOf(entry, name);
+    if (!values || values->empty() || values->find(' ') != std::string_view::npos) return std::nullopt;
+    return std::string(*values);
+}
+
+std::optional<long long> number(std::string_view entry, std::string_view name, long long low, long long high) {
+    auto values = valuesOf(entry, name);
+    if (!values) return std::nullopt;
+    return wholeNumber(*values, low, high);
+}
+
+std::optional<std::string> text(std::string_view entry, std::string_view name) {
+    auto values = valuesOf(entry, name);
+    if (!values) return std::nullopt;
+    return unescapeLine(*values);
+}
+
+}  // namespace form
+
 // ---------------------------------------------------------------- the kinds
 
-std::string Header::text() const { return entry(kName, std::to_string(version)); }
-std::optional<Header> Header::parse(std::string_view line) {
-    auto version = singleNumber(line, kName, 0, kIntMax);
-    if (!version) return std::nullopt;
-    return Header{static_cast<int>(*version)};
-}
-
-std::string Argc::text() const { return entry(kName, std::to_string(count)); }
-std::optional<Argc> Argc::parse(std::string_view line) {
-    auto count = singleNumber(line, kName, 0, kIntMax);
-    if (!count) return std::nullopt;
-    return Argc{static_cast<int>(*count)};
-}
-
-std::string Lang::text() const { return entry(kName, name); }
-std::optional<Lang> Lang::parse(std::string_view line) {
-    auto name = singleWord(line, kName);
-    if (!name) return std::nullopt;
-    return Lang{*name};
-}
-
-std::string Create::text() const { return entry(kName, engine); }
-std::optional<Create> Create::parse(std::string_view line) {
-    auto engine = singleWord(line, kName);
-    if (!engine) return std::nullopt;
-    return Create{*engine};
-}
-
-std::string CreateFailed::text() const { return entry(kName, engine); }
-std::optional<CreateFailed> CreateFailed::parse(std::string_view line) {
-    auto engine = singleWord(line, kName);
-    if (!engine) return std::nullopt;
-    return CreateFailed{*engine};
-}
-
 std::string Play2D::text() const {
-    return entry(kName, engine + " " + file + " looped=" + flag(looped) + " tracked=" + flag(tracked)) +
+    return form::entry(kName, engine + " " + file + " looped=" + flag(looped) + " tracked=" + flag(tracked)) +
            handleSuffix(handle);
 }
 std::optional<Play2D> Play2D::parse(std::string_view line) {
@@ -265,7 +234,7 @@ std::optional<Play2D> Play2D::parse(std::string_view line) {
 }
 
 std::string Play3D::text() const {
-    return entry(kName, engine + " " + file + " " + formatPosition(at) + " looped=" + flag(looped) +
+    return form::entry(kName, engine + " " + file + " " + formatPosition(at) + " looped=" + flag(looped) +
                             " paused=" + flag(paused) + " tracked=" + flag(tracked)) +
            handleSuffix(handle);
 }
@@ -284,7 +253,7 @@ bool Play3D::operator==(const Play3D& other) const {
            paused == other.paused && tracked == other.tracked && handle == other.handle;
 }
 
-std::string SetPosition::text() const { return entry(kName, "#" + std::to_string(id) + " " + formatPosition(at)); }
+std::string SetPosition::text() const { return form::entry(kName, "#" + std::to_string(id) + " " + formatPosition(at)); }
 std::optional<SetPosition> SetPosition::parse(std::string_view line) {
     auto values = idAndValue(line, kName);
     if (!values) return std::nullopt;
@@ -294,7 +263,7 @@ std::optional<SetPosition> SetPosition::parse(std::string_view line) {
 }
 bool SetPosition::operator==(const SetPosition& other) const { return id == other.id && samePosition(at, other.at); }
 
-std::string SetIsPaused::text() const { return entry(kName, "#" + std::to_string(id) + " " + flag(paused)); }
+std::string SetIsPaused::text() const { return form::entry(kName, "#" + std::to_string(id) + " " + flag(paused)); }
 std::optional<SetIsPaused> SetIsPaused::parse(std::string_view line) {
     auto values = idAndValue(line, kName);
     if (!values) return std::nullopt;
@@ -303,21 +272,7 @@ std::optional<SetIsPaused> SetIsPaused::parse(std::string_view line) {
     return SetIsPaused{values->first, *paused};
 }
 
-std::string StopAllSounds::text() const { return entry(kName, engine); }
-std::optional<StopAllSounds> StopAllSounds::parse(std::string_view line) {
-    auto engine = singleWord(line, kName);
-    if (!engine) return std::nullopt;
-    return StopAllSounds{*engine};
-}
-
-std::string Drop::text() const { return entry(kName, engine); }
-std::optional<Drop> Drop::parse(std::string_view line) {
-    auto engine = singleWord(line, kName);
-    if (!engine) return std::nullopt;
-    return Drop{*engine};
-}
-
-std::string PlaySound::text() const { return entry(kName, file + (sync ? " sync" : " async")); }
+std::string PlaySound::text() const { return form::entry(kName, file + (sync ? " sync" : " async")); }
 std::optional<PlaySound> PlaySound::parse(std::string_view line) {
     auto values = valuesOf(line, kName);
     if (!values) return std::nullopt;
@@ -328,95 +283,21 @@ std::optional<PlaySound> PlaySound::parse(std::string_view line) {
     return PlaySound{std::string(values->substr(0, space)), wait == "sync"};
 }
 
-std::string Key::text() const { return entry(kName, std::to_string(code)); }
-std::optional<Key> Key::parse(std::string_view line) {
-    auto code = singleNumber(line, kName, 0, 255);
-    if (!code) return std::nullopt;
-    return Key{static_cast<int>(*code)};
-}
-
-std::string Word::text() const { return entry(kName, escapeLine(word)); }
-std::optional<Word> Word::parse(std::string_view line) {
-    auto word = escapedText(line, kName);
-    if (!word) return std::nullopt;
-    return Word{*word};
-}
-
-std::string Out::text() const { return entry(kName, escapeLine(written)); }
-std::optional<Out> Out::parse(std::string_view line) {
-    auto written = escapedText(line, kName);
-    if (!written) return std::nullopt;
-    return Out{*written};
-}
-
-std::string Decoder::text() const { return entry(kName, escapeLine(note)); }
-std::optional<Decoder> Decoder::parse(std::string_view line) {
-    auto note = escapedText(line, kName);
-    if (!note) return std::nullopt;
-    return Decoder{*note};
-}
-
-std::string Time::text() const { return entry(kName, std::to_string(seconds)); }
-std::optional<Time> Time::parse(std::string_view line) {
-    auto seconds = singleNumber(line, kName, -kClockLimit, kClockLimit);
-    if (!seconds) return std::nullopt;
-    return Time{*seconds};
-}
-
-std::string Srand::text() const { return entry(kName, std::to_string(seed)); }
-std::optional<Srand> Srand::parse(std::string_view line) {
-    auto seed = singleNumber(line, kName, 0, std::numeric_limits<unsigned>::max());
-    if (!seed) return std::nullopt;
-    return Srand{static_cast<unsigned>(*seed)};
-}
-
-std::string Rand::text() const { return entry(kName, std::to_string(value)); }
-std::optional<Rand> Rand::parse(std::string_view line) {
-    auto value = singleNumber(line, kName, 0, kIntMax);
-    if (!value) return std::nullopt;
-    return Rand{static_cast<int>(*value)};
-}
-
-std::string Kbhit::text() const { return entry(kName, std::to_string(polls)); }
-std::optional<Kbhit> Kbhit::parse(std::string_view line) {
-    auto polls = singleNumber(line, kName, 0, kIntMax);
-    if (!polls) return std::nullopt;
-    return Kbhit{*polls};
-}
-
-std::string Finished::text() const { return entry(kName, "#" + std::to_string(id) + " " + std::to_string(polls)); }
+std::string Finished::text() const { return form::entry(kName, "#" + std::to_string(id) + " " + std::to_string(polls)); }
 std::optional<Finished> Finished::parse(std::string_view line) {
     auto values = idAndValue(line, kName);
     if (!values) return std::nullopt;
-    auto polls = number(values->second, 0, kIntMax);
+    auto polls = wholeNumber(values->second, 0, kIntMax);
     if (!polls) return std::nullopt;
     return Finished{values->first, *polls};
 }
 
-std::string EndOfInput::text() const { return polls ? entry(kName, std::to_string(*polls)) : std::string(kName); }
+std::string EndOfInput::text() const { return polls ? form::entry(kName, std::to_string(*polls)) : std::string(kName); }
 std::optional<EndOfInput> EndOfInput::parse(std::string_view line) {
     if (line == kName) return EndOfInput{};
-    auto polls = singleNumber(line, kName, 0, kIntMax);
+    auto polls = form::number(line, kName, 0, kIntMax);
     if (!polls) return std::nullopt;
     return EndOfInput{*polls};
-}
-
-std::string End::text() const { return std::string(kName); }
-std::optional<End> End::parse(std::string_view line) {
-    if (line != kName) return std::nullopt;
-    return End{};
-}
-
-std::string SoundLost::text() const { return std::string(kName); }
-std::optional<SoundLost> SoundLost::parse(std::string_view line) {
-    if (line != kName) return std::nullopt;
-    return SoundLost{};
-}
-
-std::string SoundBack::text() const { return std::string(kName); }
-std::optional<SoundBack> SoundBack::parse(std::string_view line) {
-    if (line != kName) return std::nullopt;
-    return SoundBack{};
 }
 
 }  // namespace platform::trace_lines

@@ -8,9 +8,12 @@
 // which refuses an entry of another kind or with values out of range.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -42,6 +45,47 @@ std::string escapeLine(std::string_view text);
 // The text escapeLine was given; nullopt for a backslash that escapes nothing it writes.
 std::optional<std::string> unescapeLine(std::string_view line);
 
+// ---------------------------------------------------------------- the shared forms
+
+// Most kinds hold one value after their name: a word without a space, a whole
+// number within a range, a text escaped on the line, or nothing at all. Each
+// form is built and read here once; a kind of one value names its form.
+namespace form {
+
+constexpr long long kIntMax = std::numeric_limits<int>::max();
+constexpr long long kUnsignedMax = std::numeric_limits<unsigned>::max();
+constexpr long long kClockLimit = 1LL << 62;
+
+// "<name> <values>"
+std::string entry(std::string_view name, std::string_view values);
+// What follows "<name> "; nullopt for an entry of another kind.
+std::optional<std::string_view> valuesOf(std::string_view entry, std::string_view name);
+// A word that is the whole value: not empty, no space in it.
+std::optional<std::string> word(std::string_view entry, std::string_view name);
+// A whole decimal number that is the whole value, within [low, high].
+std::optional<long long> number(std::string_view entry, std::string_view name, long long low, long long high);
+// A text escaped by escapeLine.
+std::optional<std::string> text(std::string_view entry, std::string_view name);
+
+// The kind of one value made from it; nullopt when the value was not read.
+template <class Kind, class Value>
+std::optional<Kind> made(std::optional<Value> value) {
+    if (!value) return std::nullopt;
+    Kind kind{};
+    auto& [field] = kind;
+    field = static_cast<std::remove_reference_t<decltype(field)>>(std::move(*value));
+    return kind;
+}
+
+// A kind that is its name alone.
+template <class Kind>
+std::optional<Kind> bare(std::string_view entry) {
+    if (entry != Kind::kName) return std::nullopt;
+    return Kind{};
+}
+
+}  // namespace form
+
 // ---------------------------------------------------------------- the kinds
 
 // The first line of every run: the format and its version.
@@ -49,8 +93,10 @@ struct Header {
     static constexpr std::string_view kName = "vaksotet-trace";
     static constexpr int kVersion = 1;
     int version = kVersion;
-    std::string text() const;
-    static std::optional<Header> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, std::to_string(version)); }
+    static std::optional<Header> parse(std::string_view entry) {
+        return form::made<Header>(form::number(entry, kName, 0, form::kIntMax));
+    }
     bool operator==(const Header&) const = default;
 };
 
@@ -58,8 +104,10 @@ struct Header {
 struct Argc {
     static constexpr std::string_view kName = "argc";
     int count = 0;
-    std::string text() const;
-    static std::optional<Argc> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, std::to_string(count)); }
+    static std::optional<Argc> parse(std::string_view entry) {
+        return form::made<Argc>(form::number(entry, kName, 0, form::kIntMax));
+    }
     bool operator==(const Argc&) const = default;
 };
 
@@ -67,24 +115,24 @@ struct Argc {
 struct Lang {
     static constexpr std::string_view kName = "lang";
     std::string name;
-    std::string text() const;
-    static std::optional<Lang> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, name); }
+    static std::optional<Lang> parse(std::string_view entry) { return form::made<Lang>(form::word(entry, kName)); }
     bool operator==(const Lang&) const = default;
 };
 
 struct Create {
     static constexpr std::string_view kName = "create";
     std::string engine;
-    std::string text() const;
-    static std::optional<Create> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, engine); }
+    static std::optional<Create> parse(std::string_view entry) { return form::made<Create>(form::word(entry, kName)); }
     bool operator==(const Create&) const = default;
 };
 
 struct CreateFailed {
     static constexpr std::string_view kName = "create-failed";
     std::string engine;
-    std::string text() const;
-    static std::optional<CreateFailed> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, engine); }
+    static std::optional<CreateFailed> parse(std::string_view entry) { return form::made<CreateFailed>(form::word(entry, kName)); }
     bool operator==(const CreateFailed&) const = default;
 };
 
@@ -136,16 +184,16 @@ struct SetIsPaused {
 struct StopAllSounds {
     static constexpr std::string_view kName = "stopAllSounds";
     std::string engine;
-    std::string text() const;
-    static std::optional<StopAllSounds> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, engine); }
+    static std::optional<StopAllSounds> parse(std::string_view entry) { return form::made<StopAllSounds>(form::word(entry, kName)); }
     bool operator==(const StopAllSounds&) const = default;
 };
 
 struct Drop {
     static constexpr std::string_view kName = "drop";
     std::string engine;
-    std::string text() const;
-    static std::optional<Drop> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, engine); }
+    static std::optional<Drop> parse(std::string_view entry) { return form::made<Drop>(form::word(entry, kName)); }
     bool operator==(const Drop&) const = default;
 };
 
@@ -163,8 +211,10 @@ struct PlaySound {
 struct Key {
     static constexpr std::string_view kName = "key";
     int code = 0;
-    std::string text() const;
-    static std::optional<Key> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, std::to_string(code)); }
+    static std::optional<Key> parse(std::string_view entry) {
+        return form::made<Key>(form::number(entry, kName, 0, 255));
+    }
     bool operator==(const Key&) const = default;
 };
 
@@ -172,8 +222,8 @@ struct Key {
 struct Word {
     static constexpr std::string_view kName = "word";
     std::string word;
-    std::string text() const;
-    static std::optional<Word> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, escapeLine(word)); }
+    static std::optional<Word> parse(std::string_view entry) { return form::made<Word>(form::text(entry, kName)); }
     bool operator==(const Word&) const = default;
 };
 
@@ -181,8 +231,8 @@ struct Word {
 struct Out {
     static constexpr std::string_view kName = "out";
     std::string written;
-    std::string text() const;
-    static std::optional<Out> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, escapeLine(written)); }
+    static std::optional<Out> parse(std::string_view entry) { return form::made<Out>(form::text(entry, kName)); }
     bool operator==(const Out&) const = default;
 };
 
@@ -190,8 +240,8 @@ struct Out {
 struct Decoder {
     static constexpr std::string_view kName = "decoder";
     std::string note;
-    std::string text() const;
-    static std::optional<Decoder> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, escapeLine(note)); }
+    static std::optional<Decoder> parse(std::string_view entry) { return form::made<Decoder>(form::text(entry, kName)); }
     bool operator==(const Decoder&) const = default;
 };
 
@@ -199,24 +249,30 @@ struct Decoder {
 struct Time {
     static constexpr std::string_view kName = "time";
     long long seconds = 0;
-    std::string text() const;
-    static std::optional<Time> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, std::to_string(seconds)); }
+    static std::optional<Time> parse(std::string_view entry) {
+        return form::made<Time>(form::number(entry, kName, -form::kClockLimit, form::kClockLimit));
+    }
     bool operator==(const Time&) const = default;
 };
 
 struct Srand {
     static constexpr std::string_view kName = "srand";
     unsigned seed = 0;
-    std::string text() const;
-    static std::optional<Srand> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, std::to_string(seed)); }
+    static std::optional<Srand> parse(std::string_view entry) {
+        return form::made<Srand>(form::number(entry, kName, 0, form::kUnsignedMax));
+    }
     bool operator==(const Srand&) const = default;
 };
 
 struct Rand {
     static constexpr std::string_view kName = "rand";
     int value = 0;
-    std::string text() const;
-    static std::optional<Rand> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, std::to_string(value)); }
+    static std::optional<Rand> parse(std::string_view entry) {
+        return form::made<Rand>(form::number(entry, kName, 0, form::kIntMax));
+    }
     bool operator==(const Rand&) const = default;
 };
 
@@ -224,8 +280,10 @@ struct Rand {
 struct Kbhit {
     static constexpr std::string_view kName = "kbhit";
     long long polls = 0;
-    std::string text() const;
-    static std::optional<Kbhit> parse(std::string_view entry);
+    std::string text() const { return form::entry(kName, std::to_string(polls)); }
+    static std::optional<Kbhit> parse(std::string_view entry) {
+        return form::made<Kbhit>(form::number(entry, kName, 0, form::kIntMax));
+    }
     bool operator==(const Kbhit&) const = default;
 };
 
@@ -251,23 +309,23 @@ struct EndOfInput {
 // The game is over and every engine released.
 struct End {
     static constexpr std::string_view kName = "end";
-    std::string text() const;
-    static std::optional<End> parse(std::string_view entry);
+    std::string text() const { return std::string(kName); }
+    static std::optional<End> parse(std::string_view entry) { return form::bare<End>(entry); }
     bool operator==(const End&) const = default;
 };
 
 // The sound device went; the game's clock stands still until it is back.
 struct SoundLost {
     static constexpr std::string_view kName = "sound-lost";
-    std::string text() const;
-    static std::optional<SoundLost> parse(std::string_view entry);
+    std::string text() const { return std::string(kName); }
+    static std::optional<SoundLost> parse(std::string_view entry) { return form::bare<SoundLost>(entry); }
     bool operator==(const SoundLost&) const = default;
 };
 
 struct SoundBack {
     static constexpr std::string_view kName = "sound-back";
-    std::string text() const;
-    static std::optional<SoundBack> parse(std::string_view entry);
+    std::string text() const { return std::string(kName); }
+    static std::optional<SoundBack> parse(std::string_view entry) { return form::bare<SoundBack>(entry); }
     bool operator==(const SoundBack&) const = default;
 };
 

@@ -1,141 +1,22 @@
 #include "wave/wave.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <limits>
-#include <string_view>
+#include <new>
 #include <utility>
 
 #include "wave/file_io.h"
+#include "wave/riff_fields.h"
 
-namespace wave {
-
-// Hands out the file's bytes in order and refuses to go past its end.
-class ChunkReader {
-public:
-    ChunkReader(ByteSource& source, const std::string& file) : source_(source), file_(file) {}
-
-    std::uint64_t left() const { return source_.size() - position_; }
-
-    template <std::size_t N>
-    std::array<std::uint8_t, N> take(std::string_view faultWhenShort) {
-        std::array<std::uint8_t, N> bytes{};
-        takeInto(bytes, faultWhenShort);
-        return bytes;
-    }
-
-    void takeInto(std::span<std::uint8_t> into, std::string_view faultWhenShort) {
-        if (into.size() > left()) throw fileFault(file_, faultWhenShort);
-        source_.copyTo(position_, into);
-        position_ += into.size();
-    }
-
-    // Passes over the rest of a chunk and its pad byte: a chunk of odd size
-    // is followed by a zero byte that belongs to no chunk. Some writers leave
-    // it out, and a chunk identifier never starts with a zero, so a byte
-    // that is not zero is taken as the next chunk's.
-    void skipRest(std::uint64_t count, std::uint32_t chunkSize, std::string_view faultWhenShort) {
-        if (count > left()) throw fileFault(file_, faultWhenShort);
-        position_ += count;
-        if (chunkSize % 2 == 0 || left() == 0) return;
-        std::uint8_t pad = 0;
-        source_.copyTo(position_, {&pad, 1});
-        if (pad == 0) ++position_;
-    }
-
-private:
-    ByteSource& source_;
-    std::uint64_t position_ = 0;
-    const std::string& file_;
-};
-
-}  // namespace wave
+using namespace wave::riff;
 
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
-
-struct ChunkHeader {
-    char id[4];
-    std::uint32_t size;
-};
-
-std::uint16_t u16(Bytes bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t u32(Bytes bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-void copyId(char (&id)[4], Bytes bytes, std::size_t at) {
-    std::memcpy(id, bytes.data() + at, 4);
-}
-
-RiffHeader decodeRiffHeader(Bytes bytes) {
-    RiffHeader header{};
-    copyId(header.riffId, bytes, 0);
-    header.riffSize = u32(bytes, 4);
-    copyId(header.waveId, bytes, 8);
-    return header;
-}
-
-FormatChunk decodeFormatChunk(Bytes bytes) {
-    FormatChunk chunk{};
-    copyId(chunk.fmtId, bytes, 0);
-    chunk.fmtSize = u32(bytes, 4);
-    chunk.formatTag = u16(bytes, 8);
-    chunk.channels = u16(bytes, 10);
-    chunk.sampleRate = u32(bytes, 12);
-    chunk.byteRate = u32(bytes, 16);
-    chunk.blockAlign = u16(bytes, 20);
-    chunk.bitsPerSample = u16(bytes, 22);
-    return chunk;
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void putId(std::vector<std::uint8_t>& out, const char (&id)[4]) {
-    out.insert(out.end(), id, id + 4);
-}
-
-ChunkHeader decodeChunkHeader(Bytes bytes) {
-    ChunkHeader header{};
-    copyId(header.id, bytes, 0);
-    header.size = u32(bytes, 4);
-    return header;
-}
-
-bool idIs(const char (&id)[4], std::string_view name) {
-    return std::memcmp(id, name.data(), 4) == 0;
-}
-
 constexpr const char* kDifferentTags = "Can't concatenate waves with different format tags";
 constexpr const char* kJoinTooLarge = "Can't concatenate waves: the joined file would exceed 4 GiB";
-constexpr std::uint32_t kSizeUnknown = 0xFFFFFFFF;
 
 }  // namespace
-
-CWave::CWave(std::string fileName) : CWave() {
-    wave::FileSource source(fileName);
-    *this = readFrom(source, fileName);  // the source names the file in its messages
-}
-
-CWave CWave::fromBytes(std::span<const std::uint8_t> bytes, std::string fileName) {
-    wave::MemorySource source(bytes);
-    return readFrom(source, std::move(fileName));
-}
 
 void CWave::FreeBytes::operator()(std::uint8_t* bytes) const noexcept {
     std::free(bytes);
@@ -147,104 +28,6 @@ CWave::ByteArray CWave::ownCopy(const std::uint8_t* from, std::size_t count) {
     ByteArray copy(static_cast<std::uint8_t*>(std::malloc(count)));
     if (!copy) throw std::bad_alloc();
     std::memcpy(copy.get(), from, count);
-    return copy;
-}
-
-// The RIFF header, then the chunks in order: any chunk before the format
-// chunk is passed over, and so is any chunk between it and the data chunk
-// but a fact chunk, whose sample count is kept. The samples are read
-// straight into the record's own array.
-CWave CWave::readFrom(wave::ByteSource& source, std::string fileName) {
-    CWave wave;
-    wave.fileName = std::move(fileName);
-    const std::string& file = wave.fileName;
-    if (source.size() == 0) throw wave::fileFault(file, "the file is empty");
-
-    wave::ChunkReader in(source, file);
-    wave.riffHeader = decodeRiffHeader(in.take<kRiffHeaderBytes>("the file ends inside the RIFF header"));
-    if (idIs(wave.riffHeader.riffId, "RIFX"))
-        throw wave::fileFault(file, "a big-endian (RIFX) file, which is not supported");
-    if (!idIs(wave.riffHeader.riffId, "RIFF")) throw wave::fileFault(file, "not a RIFF file");
-    if (!idIs(wave.riffHeader.waveId, "WAVE")) throw wave::fileFault(file, "a RIFF file but not a WAVE file");
-
-    wave.readFormatChunk(in);
-    std::uint32_t dataSize = wave.readUpToSamples(in);
-    // A writer that cannot seek back to the header (ffmpeg into a pipe) leaves
-    // the sizes as all ones: its samples run to the end of the file. No true
-    // data chunk is that long, as it would not fit in a RIFF file.
-    if (dataSize == kSizeUnknown)
-        dataSize = static_cast<std::uint32_t>(std::min<std::size_t>(in.left(), kSizeUnknown - 1));
-    if (dataSize > in.left()) throw wave::fileFault(file, "the data size is larger than the rest of the file");
-    if (dataSize != 0) {
-        ByteArray samples(static_cast<std::uint8_t*>(std::malloc(dataSize)));
-        if (!samples) throw std::bad_alloc();
-        in.takeInto({samples.get(), dataSize}, "the data size is larger than the rest of the file");
-        wave.sampleData = std::move(samples);
-    }
-    wave.dataHeader.dataSize = dataSize;
-    return wave;
-}
-
-// The format fields and, for every tag but PCM, the extension within the
-// chunk's own size; what else the chunk holds is passed over.
-void CWave::readFormatChunk(wave::ChunkReader& in) {
-    ChunkHeader header{};
-    for (;;) {
-        if (in.left() == 0) throw wave::fileFault(fileName, "the file has no format chunk");
-        header = decodeChunkHeader(in.take<8>("the file ends inside a chunk header before the format chunk"));
-        if (idIs(header.id, "fmt ")) break;
-        if (idIs(header.id, "data")) throw wave::fileFault(fileName, "the data chunk comes before the format chunk");
-        in.skipRest(header.size, header.size, "the file ends inside a chunk before the format chunk");
-    }
-    if (header.size < 16) throw wave::fileFault(fileName, "the format chunk is shorter than 16 bytes");
-    if (header.size > in.left()) throw wave::fileFault(fileName, "the file ends inside the format chunk");
-
-    std::array<std::uint8_t, kFormatChunkBytes> chunk{};
-    std::memcpy(chunk.data(), header.id, 4);
-    const auto fields = in.take<16>("the file ends inside the format chunk");
-    std::copy(fields.begin(), fields.end(), chunk.begin() + 8);
-    formatChunk = decodeFormatChunk(chunk);
-    formatChunk.fmtSize = header.size;
-
-    std::uint32_t rest = header.size - 16;
-    if (formatChunk.formatTag != 1 && rest >= 2) {
-        extraFormatSize = u16(in.take<2>("the file ends inside the format chunk"), 0);
-        rest -= 2;
-        if (extraFormatSize > rest)
-            throw wave::fileFault(fileName, "the format extension size is larger than the format chunk");
-        extraFormatBytes = ownCopyOf(in, extraFormatSize);
-        rest -= extraFormatSize;
-    }
-    in.skipRest(rest, header.size, "the file ends inside the format chunk");
-}
-
-// Walks on to the data chunk, keeping the first fact chunk's values; returns
-// the data size, with the reader at the first sample.
-std::uint32_t CWave::readUpToSamples(wave::ChunkReader& in) {
-    for (;;) {
-        if (in.left() == 0) throw wave::fileFault(fileName, "the file has no data chunk");
-        const ChunkHeader header =
-            decodeChunkHeader(in.take<8>("the file ends inside a chunk header before the data"));
-        if (idIs(header.id, "data")) {
-            std::memcpy(dataHeader.dataId, header.id, 4);
-            return header.size;
-        }
-        std::uint32_t rest = header.size;
-        if (idIs(header.id, "fact") && header.size >= 4 && factChunk.factSize == kNoFact) {
-            const auto count = in.take<4>("the file ends inside the fact chunk");
-            factChunk = FactChunk{header.size, u32(count, 0)};
-            rest -= 4;
-        }
-        in.skipRest(rest, header.size, "the file ends inside a chunk before the data");
-    }
-}
-
-// `count` bytes from the reader in an array of their own; none for zero bytes.
-CWave::ByteArray CWave::ownCopyOf(wave::ChunkReader& in, std::size_t count) {
-    if (count == 0) return nullptr;
-    ByteArray copy(static_cast<std::uint8_t*>(std::malloc(count)));
-    if (!copy) throw std::bad_alloc();
-    in.takeInto({copy.get(), count}, "the file ends inside the format chunk");
     return copy;
 }
 

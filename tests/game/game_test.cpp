@@ -1,10 +1,5 @@
 // Start-up, the main menu, a new game and the ways out of the program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "game/game.h"
 #include "support/game_script.h"
@@ -228,25 +223,6 @@ TEST(NewGame, EndOfInputDuringTheGameReleasesEveryEngine) {
     const TraceLog log = machine.log().after("key 13");
     EXPECT_TRUE(log.inOrder({"drop effektmotor", "drop szornymotor", "drop zenemotor"})) << log;
     EXPECT_EQ(machine.liveEngines(), 0);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(StartUp, TemporaryFilesOfGamesKilledWhileSavingANumberAreRemoved) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    // The tests run where the game keeps "szamok.wav".
-    const std::string stale = "szamok.wav." + std::to_string(child) + ".0.tmp";
-    { std::ofstream(stale) << "half a number"; }
-    ASSERT_TRUE(std::filesystem::exists(stale));
-
-    ScriptedPlatform machine;
-    runProgram(machine, game::kRestartMarker);
-    EXPECT_FALSE(std::filesystem::exists(stale));
-    std::filesystem::remove(stale);
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ TEST_F(InstalledGameTest, EveryEnglishTwinIsInstalledAndAnEnglishGameSpeaksThem)
     ASSERT_FALSE(english.empty()) << "run tools/make-sounds from the repository root";
     for (const std::string& file : english) {
         EXPECT_TRUE(fs::is_regular_file(recordings() / file)) << file;
-        if (fs::is_regular_file(recordings() / file))
+        if (fs::is_regular_file(recordings() / file)) {
             EXPECT_EQ(fs::file_size(recordings() / file), fs::file_size("hangok/" + file)) << file;
+        }
     }
     std::vector<std::string> arguments = skipJingle();
     arguments.insert(arguments.begin(), "--lang=en");

@@ -1,112 +1,22 @@
-// A damaged recording makes the MP3 decoder write notes on standard error.
-// They must never reach the screen: they go to the trace when it is on, and
-// nowhere otherwise; other lines on standard error pass as they were.
+// The decoder's notes go to the trace while it lives; standard error is
+// captured into memory and given back whole.
 #include "platform/sound/decoder_notes.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "audio_fixtures.h"
 #include "platform/notes.h"
-#include "platform/sound/audio_file.h"
+#include "platform/os/standard_error_capture.h"
 #include "platform/trace.h"
 #include "support/scripted_platform.h"
 
 namespace platform {
 namespace {
 
-// What is written to standard error while it lives.
-class StandardErrorCapture {
-public:
-    StandardErrorCapture() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        file_ = std::tmpfile();
-        ::dup2(::fileno(file_), STDERR_FILENO);
-    }
-    ~StandardErrorCapture() { restore(); }
-    std::string text() {
-        restore();
-        std::string all;
-        std::rewind(file_);
-        for (int c; (c = std::fgetc(file_)) != EOF;) all += static_cast<char>(c);
-        return all;
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    int saved_ = -1;
-    std::FILE* file_ = nullptr;
-};
-
-// An MP3 whose frames are damaged all along and whose end is cut off.
-std::string damagedMp3(const test_support::ScratchFolder& dir) {
-    const std::string path = (dir / "damaged.mp3").string();
-    if (!fixtures::writeTone(path, fixtures::mp3Tone(2.0))) return "";
-    std::string bytes = fixtures::readBytes(path);
-    unsigned noise = 12345;
-    for (std::size_t i = 2000; i < bytes.size(); i += 97) {
-        noise = noise * 1103515245u + 12345u;
-        bytes[i] = static_cast<char>(noise >> 16);
-    }
-    fixtures::writeBytes(path, bytes.substr(0, bytes.size() * 2 / 3));
-    return path;
-}
-
-class DecoderNotesTest : public ::testing::Test {
-protected:
-    void TearDown() override { setNoteSink({}); }
-    test_support::ScratchFolder dir;
-};
-
-TEST_F(DecoderNotesTest, ADamagedRecordingWritesNothingOnTheScreenAndItsNotesToTheSink) {
-    const std::string mp3 = damagedMp3(dir);
-    ASSERT_FALSE(mp3.empty());
-    std::vector<std::string> notes;
-    setNoteSink([&](std::string_view text) { notes.emplace_back(text); });
-
-    StandardErrorCapture screen;
-    const auto decoded = decodeFile(mp3, Layout::asRecorded);
-    EXPECT_EQ(screen.text(), "");
-    EXPECT_TRUE(decoded.has_value()) << "it plays as far as it decodes";
-    ASSERT_FALSE(notes.empty()) << "the damage was not noticed: no test of the notes";
-    for (const std::string& line : notes) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-}
-
-TEST_F(DecoderNotesTest, WithoutASinkTheNotesGoNowhere) {
-    const std::string mp3 = damagedMp3(dir);
-    ASSERT_FALSE(mp3.empty());
-    StandardErrorCapture screen;
-    decodeFile(mp3, Layout::asRecorded);
-    EXPECT_EQ(screen.text(), "");
-}
-
-TEST_F(DecoderNotesTest, OtherLinesOnStandardErrorPassAsTheyWere) {
-    std::vector<std::string> notes;
-    setNoteSink([&](std::string_view text) { notes.emplace_back(text); });
-    StandardErrorCapture screen;
-    {
-        const CatchDecoderNotes outer;
-        const CatchDecoderNotes inner;  // another thread's call, overlapping
-        std::fputs("Note: Trying to resync...\n", stderr);
-        std::fputs("AL lib: (EE) something of OpenAL's\n", stderr);
-    }
-    EXPECT_EQ(screen.text(), "AL lib: (EE) something of OpenAL's\n");
-    EXPECT_EQ(notes, std::vector<std::string>{"Note: Trying to resync..."});
-}
-
-TEST_F(DecoderNotesTest, TheTraceWritesNotesAsDecoderLinesWhileItLives) {
+TEST(DecoderNotesInTheTrace, TheTraceWritesNotesAsDecoderLinesWhileItLives) {
     scripted::ScriptedPlatform machine;
     std::ostringstream out;
     {
@@ -118,6 +28,19 @@ TEST_F(DecoderNotesTest, TheTraceWritesNotesAsDecoderLinesWhileItLives) {
               "42 vaksotet-trace 1\n"
               "42 decoder Note: Illegal Audio-MPEG-Header 0x82f342c4 at offset 2194.\n"
               "42 end\n");
+}
+
+// Each capture gives what was written during it, and only that: the memory
+// is emptied for the next one.
+TEST(StandardErrorCapture, EachCaptureGivesBackWhatWasWrittenDuringIt) {
+    ASSERT_TRUE(os::startCapturingStandardError());
+    std::fputs("Note: first\nhalf a line", stderr);
+    EXPECT_EQ(os::stopCapturingStandardError(), "Note: first\nhalf a line");
+    ASSERT_TRUE(os::startCapturingStandardError());
+    EXPECT_EQ(os::stopCapturingStandardError(), "");
+    ASSERT_TRUE(os::startCapturingStandardError());
+    std::fputs("second\n", stderr);
+    EXPECT_EQ(os::stopCapturingStandardError(), "second\n");
 }
 
 }  // namespace

@@ -164,6 +164,20 @@ TEST(KeyDecoder, NoByteOnItsOwnStartsATwoCodeFormOrEatsTheNextKey) {
     }
 }
 
+// A console that decodes its own keys (a Windows console's key events) hands
+// over the two-code form itself: its prefixes are kept, which as bytes are dropped.
+TEST(KeyDecoder, CodesTheConsoleDecodedPassAsTheyAre) {
+    KeyDecoder decoder;
+    const std::vector<int> given{224, 72, 0, 59, 13, 'p'};
+    for (int code : given) decoder.pass(static_cast<unsigned char>(code));
+    std::vector<int> codes;
+    while (decoder.hasCode()) codes.push_back(decoder.takeCode());
+    EXPECT_EQ(codes, given);
+    decoder.feed("\xe0\x48"s);
+    EXPECT_EQ(decoder.takeCode(), 0x48) << "fed as a byte, 224 is no prefix";
+    EXPECT_FALSE(decoder.hasCode());
+}
+
 TEST(KeyDecoder, EveryByteValueGivesACodeInRange) {
     KeyDecoder decoder;
     for (int byte = 0; byte < 256; ++byte) {

@@ -48,9 +48,6 @@ void writeClip(const std::filesystem::path& file) {
 }  // namespace
 
 NumberClipsDirectory::NumberClipsDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaksotet-game-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
-    directory_ = pattern;
     const std::filesystem::path clips = directory_ / "hangok" / "szamok";
     std::filesystem::create_directories(clips);
     for (int digit = 0; digit <= 9; ++digit) writeClip(clips / (std::to_string(digit) + ".wav"));
@@ -62,7 +59,6 @@ NumberClipsDirectory::NumberClipsDirectory() : previous_(std::filesystem::curren
 NumberClipsDirectory::~NumberClipsDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(directory_, ignored);
 }
 
 void NumberClipsDirectory::removeClip(std::string_view name) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "support/scratch_folder.h"
+
 namespace scripted {
 
 class NumberClipsDirectory {
@@ -21,7 +23,8 @@ public:
 
 private:
     std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    test_support::ScratchFolder scratch_;
+    std::filesystem::path directory_ = scratch_.path();
 };
 
 }  // namespace scripted

@@ -1,10 +1,9 @@
 // A fresh temporary folder for a test (or a suite), removed with everything in it.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -12,10 +11,21 @@ namespace test_support {
 
 class ScratchFolder {
 public:
+    // A name no other folder has: create_directory makes it only where
+    // nothing stands, so a name taken meanwhile is passed over.
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaksotet-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        std::random_device seed;
+        std::mt19937_64 names(seed());
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path candidate = temporary / ("vaksotet-test-" + std::to_string(names()));
+            if (!std::filesystem::create_directory(candidate)) continue;
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
+            path_ = candidate;
+            return;
+        }
+        throw std::runtime_error("no fresh scratch folder in " + temporary.string());
     }
     ~ScratchFolder() {
         std::error_code ignored;

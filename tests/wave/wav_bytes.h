@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/scratch_folder.h"
 #include "wave/wave.h"
 
 namespace wavtest {
@@ -156,25 +157,10 @@ inline Bytes readFile(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TempFolder {
+// A scratch folder whose files are named by strings, as CWave takes them.
+class TempFolder : public test_support::ScratchFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wavetest.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+    std::string operator/(std::string_view name) const { return (path() / name).string(); }
 };
 
 // A record's samples and format extension, as bytes to compare.

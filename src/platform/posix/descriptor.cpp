@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace platform::posix {
@@ -23,6 +24,11 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{fd, POLLOUT, 0};  // a non-blocking terminal or pipe that is full
+            ::poll(&writable, 1, -1);
+            continue;
+        }
         if (written == 0) errno = EIO;
         if (written <= 0) return false;
         bytes = bytes.subspan(static_cast<std::size_t>(written));

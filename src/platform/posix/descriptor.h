@@ -34,8 +34,9 @@ private:
     int fd_ = -1;
 };
 
-// Writes every byte, going on after a signal and a short write. False on an
-// error (errno tells which; EIO when the descriptor took nothing).
+// Writes every byte, going on after a signal and a short write, and waiting
+// while a non-blocking descriptor is full. False on an error (errno tells
+// which; EIO when the descriptor took nothing).
 bool writeAll(int fd, std::span<const std::uint8_t> bytes);
 bool writeAll(int fd, std::string_view text);
 

@@ -9,9 +9,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "platform/os/library_log.h"
 
 namespace platform {
 
@@ -32,11 +35,9 @@ public:
 private:
     void readLines();
 
-    int logRead_ = -1;   // the terminal OpenAL Soft logs into, read side
-    int stopRead_ = -1;  // becomes readable when the reader is to stop
-    int stopWrite_ = -1;
+    std::unique_ptr<os::OpenAlLogChannel> channel_;  // what OpenAL Soft logs into; none when noted nowhere
     std::thread reader_;
-    std::atomic<std::int64_t> lastReadMs_{0};  // when the reader last took a piece, on the monotonic clock
+    std::atomic<std::int64_t> lastReadMs_{0};  // when the reader last took a piece, milliseconds since start
 };
 
 // Whether the player asked OpenAL Soft for its log: the values of

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/sound/al_calls.h"
 #include "platform/sound/audio_file.h"
 #include "platform/sound/sound_kind.h"
@@ -12,10 +13,9 @@
 namespace platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr auto kPollPeriod = std::chrono::milliseconds(5);
 // Beyond the sound's own length: if the device stops mixing, waiting ends anyway.
-constexpr auto kWaitSlack = std::chrono::seconds(1);
+constexpr std::int64_t kWaitSlackNanos = 1'000 * kNanosPerMilli;
 
 // A request that cuts the last one short is set apart from it: the earlier
 // sound fades out over 10 ms (a hard stop clicks) and 80 ms of silence
@@ -102,10 +102,9 @@ double WavePlayer::start(const std::string& file) {
 bool WavePlayer::isPlaying() const { return source_.state() == AL_PLAYING; }
 
 void WavePlayer::waitUntilHeard(double seconds) const {
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(seconds)) + kWaitSlack;
-    while (isPlaying() && Clock::now() < deadline) std::this_thread::sleep_for(kPollPeriod);
+    const std::int64_t deadline =
+        nanosSinceStart() + static_cast<std::int64_t>(seconds * 1e9) + kWaitSlackNanos;
+    while (isPlaying() && nanosSinceStart() < deadline) std::this_thread::sleep_for(kPollPeriod);
     // The mixer is done with it; the last of it is still on its way to the speakers.
     if (const auto latency = device_->latencyMs())
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(*latency));

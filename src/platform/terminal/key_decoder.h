@@ -23,6 +23,9 @@ public:
     // One byte as it came from the input.
     void feed(unsigned char byte);
     void feed(std::string_view bytes);
+    // A code the console decoded itself (a key event of a Windows console),
+    // taken as it is: 0 and 224 start the two-code form here.
+    void pass(unsigned char code) { emit(code); }
     // The short wait passed and no byte came: an Esc on its own is the Esc
     // key, and an LF still to come no longer pairs with the CR before it.
     void timeout();

@@ -1,16 +1,11 @@
 // The console: keys read one by one without echo, the code word read with
 // echo, and text written straight to the screen.
 //
-// On a terminal the input is put into raw mode (no echo, no line buffering,
-// Ctrl+C still interrupts) and its settings come back on every way out: the
-// end of the Terminal, exit, the end of input, SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, SIGPIPE and the crash signals (restored, then the signal goes on
-// to its usual action; SIGPIPE only when it is not ignored, as the program
-// ignores it). Ctrl+Z gives the shell its settings back, and the game takes
-// raw mode again when it continues in the foreground; a stopped game that is
-// killed (`kill %1`: TERM, then CONT) ends at once, leaving the shell's
-// terminal as it is.
-// Input from a pipe or a file is read the same way, without raw mode.
+// A console on the input is put into raw mode, and its settings come back on
+// every way out (os/raw_mode.h). Input from a pipe or a file is read the same
+// way, without raw mode. What is portable is here: the keys decoded from the
+// bytes, a CR and an LF paired, the short wait that settles a lone Esc, the
+// code word taken from what was typed ahead; the system's part is in os/.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
+#include "platform/os/console.h"
+#include "platform/os/console_input.h"
+#include "platform/os/raw_mode.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace platform {
@@ -31,13 +27,13 @@ public:
     static constexpr int kEscWaitMs = 50;
 
     // Only one Terminal at a time may hold a terminal in raw mode.
-    explicit Terminal(int input = STDIN_FILENO, int output = STDOUT_FILENO);
-    ~Terminal();
+    explicit Terminal(os::ConsoleHandle input = os::standardInput(),
+                      os::ConsoleHandle output = os::standardOutput());
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     // True when the input is a terminal that this object put into raw mode.
-    bool isRaw() const { return raw_; }
+    bool isRaw() const { return rawMode_.active(); }
 
     // A key code is waiting. Never blocks. Once the input has ended and every
     // code read has been taken, it throws InputClosed, as getch does: a game
@@ -62,8 +58,6 @@ public:
     void write(std::string_view text);
 
 private:
-    enum class ReadResult { bytes, nothing, end };
-
     // A CR and an LF that come within this time of each other are one Enter.
     static constexpr int kPairWaitMs = 20;
     // More than a burst of keys needs; a longer input is read on as it is used.
@@ -73,13 +67,13 @@ private:
     bool readMore(int waitMs);
     void decodeUnread();
     bool inputEnded() const { return closed_ && unread_.empty() && !decoder_.waitingForMore() && !decoder_.hasCode(); }
-    ReadResult readInput(int waitMs);
-    ReadResult readOnce();
+    os::InputRead readInput(int waitMs);
     std::optional<std::string> readLine();
 
-    int input_;
-    int output_;
-    bool raw_ = false;
+    os::ConsoleHandle input_;
+    os::ConsoleHandle output_;
+    os::RawMode rawMode_;
+    bool codesDecoded_;               // the console gives key codes, not bytes to decode
     bool closed_ = false;             // the input has ended (or broken) for good
     KeyDecoder decoder_;
     std::string unread_;              // bytes read but not yet decoded; readWord takes from here first

@@ -1,4 +1,4 @@
-#include "platform/terminal/standard_streams.h"
+#include "platform/os/standard_streams.h"
 
 #include <cerrno>
 #include <csignal>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::os {
 namespace {
 
 bool isClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
@@ -32,4 +32,4 @@ ClosedStreams prepareStandardStreams() {
     return closed;
 }
 
-}  // namespace platform
+}  // namespace platform::os

@@ -1,4 +1,6 @@
-#include "platform/terminal/standard_streams.h"
+// The standard streams of a process started without some of them, in a
+// child process. Tied to POSIX on purpose (fork, descriptors closed by number).
+#include "platform/os/standard_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::os {
 namespace {
 
 // What a process started without some standard descriptors finds after the call.
@@ -118,4 +120,4 @@ TEST(StandardStreams, AClosedInputReadsAsTheEndOfInput) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::os

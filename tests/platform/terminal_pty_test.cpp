@@ -1,3 +1,6 @@
+// The terminal on a real pseudo-terminal and on pipes: raw mode and its
+// restoring by signals and job control (in child processes), and the keys and
+// words as they come through the system. Tied to POSIX on purpose.
 #include "platform/terminal/terminal.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/platform.h"

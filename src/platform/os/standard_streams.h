@@ -1,9 +1,9 @@
 // The standard streams made safe before the program opens anything else.
 #pragma once
 
-namespace platform {
+namespace platform::os {
 
-// Which of the standard descriptors the program was started without.
+// Which of the standard streams the program was started without.
 struct ClosedStreams {
     bool input = false;
     bool output = false;
@@ -16,6 +16,7 @@ struct ClosedStreams {
 // as keys or the screen's text written into a file. A closed standard input so
 // reads as the end of input at once. A broken pipe on the output (its reader
 // has gone) is made a failed write instead of the end of the program.
+// (Where the system has no such numbers, it makes the same promises its way.)
 ClosedStreams prepareStandardStreams();
 
-}  // namespace platform
+}  // namespace platform::os
