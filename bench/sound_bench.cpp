@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/latency_config.h"
 #include "platform/sound/sound_system.h"
 
 namespace {
@@ -242,15 +243,61 @@ void PlaybackForTenSeconds(benchmark::State& state) {
 }
 BENCHMARK(PlaybackForTenSeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The device latency while the device plays music and effects, read every
+// 5 ms. OpenAL Soft's own outputs (null, wave) report a fixed count of
+// periods, the same from the first reading on. Through a sound server the
+// reading is the server's: the stream's queue plus the sink's, a sawtooth
+// between about two periods and the whole queue as OpenAL Soft writes and the
+// server plays. Read as the device opens it is not that yet: until the
+// server's timing has come in (up to a few seconds after the stream starts)
+// OpenAL Soft reports a frozen first value, about 1 ms through PulseAudio,
+// less than one period, and the same value while the stream has run dry. So
+// through a server the figure waits for the reading to move, then takes the
+// median of two seconds of readings; a reading that never moves is reported
+// as such. at_open_ms keeps the reading taken at once, dry_percent the share
+// of readings below one period (the queue ran dry: an underrun).
 void DeviceLatency(benchmark::State& state) {
-    SoundSystem system(settingsFromEnvironment());
+    using namespace std::chrono_literals;
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    const bool throughServer = drivers != nullptr && std::string_view(drivers) == "pulse";
     for (auto _ : state) {
-        const auto latency = system.deviceLatencyMs();
-        if (!latency) {
-            state.SkipWithError("no device latency: run with ALSOFT_DRIVERS=null");
+        SoundSystem system(settingsFromEnvironment());
+        const auto atOpen = system.deviceLatencyMs();  // opens the device
+        auto engine = system.createEngine();
+        if (!atOpen || !haveEngine(state, engine)) {
+            if (!atOpen) state.SkipWithError("no device latency: run with ALSOFT_DRIVERS=null");
             return;
         }
-        state.counters["latency_ms"] = *latency;
+        const auto start = Clock::now();
+        engine->play2D(files().music, true, false, false);
+        std::optional<double> moved;  // ms after the music started
+        if (throughServer) {
+            const double first = system.deviceLatencyMs().value_or(0);
+            while (!moved && Clock::now() - start < 10s) {
+                std::this_thread::sleep_for(5ms);
+                if (system.deviceLatencyMs().value_or(first) != first) moved = millisSince(start);
+            }
+            if (!moved) {
+                state.SkipWithError(("the device latency stayed at " + std::to_string(first) +
+                                     " ms for 10 s of music: the server sent no timing").c_str());
+                return;
+            }
+        }
+        std::vector<double> readings;
+        for (auto end = Clock::now() + (throughServer ? 2s : 100ms); Clock::now() < end;) {
+            if (readings.size() % 20 == 0) engine->play2D(files().effect, false, false, false);
+            readings.push_back(system.deviceLatencyMs().value_or(0));
+            std::this_thread::sleep_for(5ms);
+        }
+        engine->stopAllSounds();
+        state.counters["latency_ms"] = percentile(readings, 0.5);
+        state.counters["latency_min_ms"] = percentile(readings, 0.0);
+        state.counters["latency_max_ms"] = percentile(readings, 1.0);
+        state.counters["at_open_ms"] = *atOpen;
+        const double periodMs = 1000.0 * platform::kLowLatencyPeriodFrames / 44100.0;
+        const auto dry = std::count_if(readings.begin(), readings.end(), [&](double ms) { return ms < periodMs; });
+        state.counters["dry_percent"] = 100.0 * double(dry) / double(readings.size());
+        if (moved) state.counters["moved_after_ms"] = *moved;
     }
 }
 BENCHMARK(DeviceLatency)->Iterations(1);
