@@ -148,6 +148,34 @@ void Play2D_CachedEffect(benchmark::State& state) {
 }
 BENCHMARK(Play2D_CachedEffect)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
+// The same while music streams, as in a game: the music thread decodes its
+// next stretch while the game's thread starts effects; play2D must not wait
+// for it. An effect every 10 ms for 10 s (the stream's buffers turn over
+// about every 90 ms), p99 and the worst.
+void Play2D_CachedEffectWhileMusicStreams(benchmark::State& state) {
+    SoundSystem system;
+    auto engine = system.createEngine();
+    if (!haveEngine(state, engine)) return;
+    auto music = system.createEngine();
+    music->play2D(files().music, true, false, false);
+    engine->play2D(files().effect, false, false, false);  // decoded and cached here
+    engine->stopAllSounds();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        engine->play2D(files().effect, false, false, false);
+        ms.push_back(millisSince(start));
+        state.PauseTiming();
+        if (ms.size() % 16 == 0) engine->stopAllSounds();  // keep within the device's sources
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        state.ResumeTiming();
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = percentile(ms, 1.0);
+}
+BENCHMARK(Play2D_CachedEffectWhileMusicStreams)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
 // The music streams from its file: play2D opens it and returns; the decoding
 // happens on the streamer's thread.
 void Play2D_First60SecondMp3(benchmark::State& state) {
