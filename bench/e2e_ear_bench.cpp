@@ -36,6 +36,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -266,6 +267,7 @@ struct Press {
     std::string file;         // the recording the key started, from the trace
     long long readMs = -1;    // the trace's time of the key's last byte read
     long long playedMs = -1;  // the trace's time of its play2D
+    long long quietMs = -1;   // the trace's time of the last line before the key's bytes
 };
 
 // The press of the play2D line the trace's cursor has just passed: when its
@@ -273,12 +275,13 @@ struct Press {
 Press pressFromTrace(TraceReader& trace, Clock::time_point typed, const TraceLine& played) {
     Press press{typed, playedFile(played.text), -1, played.ms};
     const auto& lines = trace.lines();
-    for (std::size_t i = trace.cursor(); i-- > 0;) {
-        if (lines[i].text.starts_with("key ")) {
-            press.readMs = lines[i].ms;
-            break;
-        }
+    std::size_t i = trace.cursor();
+    while (i-- > 0 && !lines[i].text.starts_with("key ")) {
     }
+    if (i < lines.size()) press.readMs = lines[i].ms;
+    while (i-- > 0 && lines[i].text.starts_with("key ")) {
+    }
+    if (i < lines.size()) press.quietMs = lines[i].ms;
     return press;
 }
 
@@ -446,6 +449,8 @@ struct EarFigures {
     int missed = 0;  // not found in the mix
     int masked = 0;  // of those, under other sounds that sounded at its start
     std::string why; // a line for each not found: what was heard instead
+    int readLate = 0;  // keys the game read more than 10 ms after they were typed
+    std::string late;  // a line for each
 };
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -483,10 +488,12 @@ struct Started {
     bool looped = false;
 };
 
-// Every play2D and play3D, and every stopAllSounds (which ends an engine's loops).
+// Every play2D and play3D, every stopAllSounds (which ends an engine's
+// loops) and when each key byte was read.
 struct SoundLog {
     std::vector<Started> started;
     std::vector<std::pair<long long, std::string>> stops;
+    std::vector<long long> keys;
 
     explicit SoundLog(const std::vector<TraceLine>& lines) {
         namespace trace_lines = platform::trace_lines;
@@ -497,31 +504,41 @@ struct SoundLog {
                 started.push_back({line.ms, play3->engine, play3->file, play3->looped});
             else if (auto stop = trace_lines::StopAllSounds::parse(line.text))
                 stops.emplace_back(line.ms, stop->engine);
+            else if (trace_lines::Key::parse(line.text))
+                keys.push_back(line.ms);
         }
     }
 
-    // The first sound started after `ms`.
-    std::optional<Started> after(long long ms) const {
+    // The first sound a later key started: a key read after `readMs`. The
+    // sounds a key starts together (a step that meets a monster: the step,
+    // the growl, the radar) may be a millisecond apart.
+    std::optional<Started> nextKeysSound(long long readMs) const {
+        const auto key = std::upper_bound(keys.begin(), keys.end(), readMs);
+        if (key == keys.end()) return std::nullopt;
         for (const Started& sound : started)
-            if (sound.ms > ms) return sound;
+            if (sound.ms >= *key) return sound;
         return std::nullopt;
     }
 
-    // The sounds still sounding at `ms` or starting with it, but the music
-    // and `own` (the press's own sound): "hangok/szorny.wav (with it)".
-    std::string soundingAt(long long ms, const std::string& own) const {
-        std::string list;
+    // The sounds sounding at `ms`, started with it (up to `until`) or
+    // before, but the music and `own` (the press's own sound), the latest
+    // first and at most four: "hangok/szorny.wav (with it)".
+    std::string soundingAt(long long ms, long long until, const std::string& own) const {
+        std::vector<std::string> names;
         bool ownSkipped = false;
         for (const Started& sound : started) {
-            if (sound.ms > ms) break;
+            if (sound.ms > until) break;
             if (sound.ms == ms && sound.file == own && !ownSkipped) {
                 ownSkipped = true;
                 continue;
             }
             if (sound.file.starts_with("hangok/zene/") || !stillSounding(sound, ms)) continue;
-            list += (list.empty() ? "" : ", ") + sound.file +
-                    (sound.ms == ms ? " (with it)" : " (from " + std::to_string(ms - sound.ms) + " ms before)");
+            names.push_back(sound.file + (sound.ms >= ms ? " (with it)"
+                                                         : " (from " + std::to_string(ms - sound.ms) + " ms before)"));
         }
+        std::string list;
+        for (auto name = names.rbegin(); name != names.rend() && name - names.rbegin() < 4; ++name)
+            list += (list.empty() ? "" : ", ") + *name;
         return list;
     }
 
@@ -570,7 +587,7 @@ EarFigures keyToEar(const Mix& mix, const std::vector<Press>& presses, Clock::ti
         const double typedAt = secondsBetween(start, press.typed);
         const long searchFrom = framesAt(growths, mix, onTrace(press.playedMs));
         long searchEnd = long(typedAt * mix.rate) + mix.rate / 5;
-        const std::optional<Started> next = sounds.after(press.playedMs);
+        const std::optional<Started> next = sounds.nextKeysSound(press.readMs);
         if (next) searchEnd = std::min(searchEnd, framesAt(growths, mix, onTrace(next->ms)) - opening);
         const Likeness best = bestLikeness(mix, clip, searchFrom, searchEnd);
         const bool found = best.score >= kLeastLikeness && best.at < searchEnd - 1;
@@ -579,7 +596,9 @@ EarFigures keyToEar(const Mix& mix, const std::vector<Press>& presses, Clock::ti
         const auto written = writtenAt(growths, mix, best.at);
         const double mixedMs = msAfter(press.typed, double(best.at + period) / mix.rate) + latencyMs;
         const double writtenMs = written ? secondsBetween(press.typed, *written) * 1000.0 : mixedMs;
-        const std::string under = sounds.soundingAt(press.playedMs, press.file);
+        const std::string under =
+            sounds.soundingAt(press.playedMs, next ? std::min(next->ms - 1, press.playedMs + 5) : press.playedMs + 5,
+                              press.file);
         if (debug)
             std::fprintf(stderr,
                          "%s %2zu %-26s typed %8.3f s  read %+5.1f  play2D %+5.1f  best %.3f at %+6.1f ms, "
@@ -589,6 +608,15 @@ EarFigures keyToEar(const Mix& mix, const std::vector<Press>& presses, Clock::ti
                          msAfter(press.typed, double(searchFrom) / mix.rate),
                          msAfter(press.typed, double(searchEnd) / mix.rate), found ? "" : "  NOT FOUND",
                          under.empty() ? "" : "  under ", under.c_str());
+        if (readMs > 10) {
+            ++figures.readLate;
+            char line[320];
+            std::snprintf(line, sizeof line,
+                          "%s %zu: key typed at %.3f s, read %+.1f ms (its sound started %+.1f ms); the game's "
+                          "trace was quiet for %lld ms before: it was waiting for the key\n",
+                          what, i, typedAt, readMs, playedMs, press.readMs - press.quietMs);
+            figures.late += line;
+        }
         if (!found) {
             ++figures.missed;
             if (!under.empty()) ++figures.masked;
@@ -600,7 +628,7 @@ EarFigures keyToEar(const Mix& mix, const std::vector<Press>& presses, Clock::ti
                           msAfter(press.typed, double(searchEnd) / mix.rate), best.score,
                           msAfter(press.typed, double(best.at) / mix.rate),
                           under.empty() ? "" : "; under ", under.c_str(),
-                          next && next->ms <= press.playedMs + 200 ? ("; next sound " + next->file + " at " +
+                          next && next->ms <= press.playedMs + 200 ? ("; the next key's sound " + next->file + " at " +
                                                                       std::to_string(next->ms - press.playedMs) +
                                                                       " ms").c_str()
                                                                    : "");
@@ -691,15 +719,19 @@ void BM_KeyToEar(benchmark::State& state) {
         // bench/run shows these lines under its table.
         if (!stepEar.why.empty() || !shotEar.why.empty())
             std::printf("Not heard in the mix:\n%s%s", stepEar.why.c_str(), shotEar.why.c_str());
+        if (!stepEar.late.empty() || !shotEar.late.empty())
+            std::printf("Read late by the game:\n%s%s", stepEar.late.c_str(), shotEar.late.c_str());
         state.counters["device_latency_ms"] = *latency;
         state.counters["step_presses"] = double(steps.size());
         state.counters["step_missed"] = stepEar.missed;
         state.counters["step_masked"] = stepEar.masked;
+        state.counters["step_read_late"] = stepEar.readLate;
         state.counters["step_ear_p50_ms"] = percentile(stepEar.ms, 0.50);
         state.counters["step_ear_p99_ms"] = percentile(stepEar.ms, 0.99);
         state.counters["shot_presses"] = double(shots.size());
         state.counters["shot_missed"] = shotEar.missed;
         state.counters["shot_masked"] = shotEar.masked;
+        state.counters["shot_read_late"] = shotEar.readLate;
         state.counters["shot_ear_p50_ms"] = percentile(shotEar.ms, 0.50);
         state.counters["shot_ear_p99_ms"] = percentile(shotEar.ms, 0.99);
         state.counters["shot_play2d_p50_ms"] = percentile(toPlay2D, 0.50);
