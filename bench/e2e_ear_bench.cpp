@@ -267,7 +267,7 @@ struct Press {
     std::string file;         // the recording the key started, from the trace
     long long readMs = -1;    // the trace's time of the key's last byte read
     long long playedMs = -1;  // the trace's time of its play2D
-    long long quietMs = -1;   // the trace's time of the last line before the key's bytes
+    long long quietMs = -1;   // the trace's time of the line before the key's bytes
 };
 
 // The press of the play2D line the trace's cursor has just passed: when its
@@ -610,11 +610,14 @@ EarFigures keyToEar(const Mix& mix, const std::vector<Press>& presses, Clock::ti
                          under.empty() ? "" : "  under ", under.c_str());
         if (readMs > 10) {
             ++figures.readLate;
+            // Quiet since before the key was typed: the game was waiting for it, doing nothing else.
+            const double quietMs = secondsBetween(press.typed, onTrace(press.quietMs)) * 1000.0;
             char line[320];
             std::snprintf(line, sizeof line,
                           "%s %zu: key typed at %.3f s, read %+.1f ms (its sound started %+.1f ms); the game's "
-                          "trace was quiet for %lld ms before: it was waiting for the key\n",
-                          what, i, typedAt, readMs, playedMs, press.readMs - press.quietMs);
+                          "trace line before it: %+.1f ms%s\n",
+                          what, i, typedAt, readMs, playedMs, quietMs,
+                          quietMs < 0 ? " (it was waiting for the key)" : "");
             figures.late += line;
         }
         if (!found) {

@@ -276,18 +276,19 @@ BENCHMARK(PlaybackForTenSeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
 // periods, the same from the first reading on. Through a sound server the
 // reading is the server's: the stream's queue plus the sink's, a sawtooth
 // between about two periods and the whole queue as OpenAL Soft writes and the
-// server plays. Read as the device opens it is not that yet: until the
-// server's timing has come in (up to a few seconds after the stream starts)
-// OpenAL Soft reports a frozen first value, about 1 ms through PulseAudio,
-// less than one period, and the same value while the stream has run dry. So
-// through a server the figure waits for the reading to move, then takes the
-// median of two seconds of readings; a reading that never moves is reported
-// as such. at_open_ms keeps the reading taken at once, dry_percent the share
-// of readings below one period (the queue ran dry: an underrun).
+// server plays. It is not that while the server's timing is still coming in
+// (up to a few seconds after the stream starts, and not always at once) nor
+// while the stream has run dry: then OpenAL Soft reports a frozen value of
+// about 1 ms through PulseAudio, less than one period, which is what a
+// reading taken as the device opens gave. So through a server the figure
+// waits until 200 ms of readings in a row hold at least a period, then takes
+// the median of two seconds of readings, leaving out those below a period;
+// at_open_ms keeps the reading taken at once, dry_percent the share left out.
 void DeviceLatency(benchmark::State& state) {
     using namespace std::chrono_literals;
     const char* drivers = std::getenv("ALSOFT_DRIVERS");
     const bool throughServer = drivers != nullptr && std::string_view(drivers) == "pulse";
+    const double periodMs = 1000.0 * platform::kLowLatencyPeriodFrames / 44100.0;
     for (auto _ : state) {
         SoundSystem system(settingsFromEnvironment());
         const auto atOpen = system.deviceLatencyMs();  // opens the device
@@ -298,34 +299,37 @@ void DeviceLatency(benchmark::State& state) {
         }
         const auto start = Clock::now();
         engine->play2D(files().music, true, false, false);
-        std::optional<double> moved;  // ms after the music started
+        std::optional<double> settled;  // ms after the music started
         if (throughServer) {
-            const double first = system.deviceLatencyMs().value_or(0);
-            while (!moved && Clock::now() - start < 10s) {
+            double last = 0;
+            for (int inARow = 0; !settled && Clock::now() - start < 10s;) {
                 std::this_thread::sleep_for(5ms);
-                if (system.deviceLatencyMs().value_or(first) != first) moved = millisSince(start);
+                last = system.deviceLatencyMs().value_or(0);
+                inARow = last >= periodMs ? inARow + 1 : 0;
+                if (inARow == 40) settled = millisSince(start);
             }
-            if (!moved) {
-                state.SkipWithError(("the device latency stayed at " + std::to_string(first) +
-                                     " ms for 10 s of music: the server sent no timing").c_str());
+            if (!settled) {
+                state.SkipWithError(("the device latency never held a period for 200 ms in 10 s of music (last "
+                                     "reading " + std::to_string(last) + " ms): the server sent no timing")
+                                        .c_str());
                 return;
             }
         }
-        std::vector<double> readings;
+        std::vector<double> readings, held;
         for (auto end = Clock::now() + (throughServer ? 2s : 100ms); Clock::now() < end;) {
             if (readings.size() % 20 == 0) engine->play2D(files().effect, false, false, false);
             readings.push_back(system.deviceLatencyMs().value_or(0));
+            if (readings.back() >= periodMs) held.push_back(readings.back());
             std::this_thread::sleep_for(5ms);
         }
         engine->stopAllSounds();
-        state.counters["latency_ms"] = percentile(readings, 0.5);
-        state.counters["latency_min_ms"] = percentile(readings, 0.0);
-        state.counters["latency_max_ms"] = percentile(readings, 1.0);
+        const std::vector<double>& figure = held.empty() ? readings : held;
+        state.counters["latency_ms"] = percentile(figure, 0.5);
+        state.counters["latency_min_ms"] = percentile(figure, 0.0);
+        state.counters["latency_max_ms"] = percentile(figure, 1.0);
         state.counters["at_open_ms"] = *atOpen;
-        const double periodMs = 1000.0 * platform::kLowLatencyPeriodFrames / 44100.0;
-        const auto dry = std::count_if(readings.begin(), readings.end(), [&](double ms) { return ms < periodMs; });
-        state.counters["dry_percent"] = 100.0 * double(dry) / double(readings.size());
-        if (moved) state.counters["moved_after_ms"] = *moved;
+        state.counters["dry_percent"] = 100.0 * double(readings.size() - held.size()) / double(readings.size());
+        if (settled) state.counters["settled_after_ms"] = *settled;
     }
 }
 BENCHMARK(DeviceLatency)->Iterations(1);
