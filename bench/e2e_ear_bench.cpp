@@ -14,20 +14,35 @@
 //     queue a sound card keeps ahead of the mixer, which is the device latency
 //     OpenAL Soft reports for the same settings (its wave output mixes on a
 //     timer and keeps no queue of its own). The moment a period was written
-//     comes from the mix's own timeline: when its frames reached the file.
+//     comes from the mix's own timeline: when its frames reached the file; a
+//     period the mixer wrote late (an underrun on a sound card) counts from
+//     when it was written. The mix goes to memory (/dev/shm), so that the
+//     wave output never waits for a disk.
+//   Where a sound is looked for comes from the game's trace: not before the
+//     frames the file held when the game started it, and not where its
+//     opening would reach the next sound the game started (the benchmark's
+//     own next key: a shot at a monster met on the way comes 200 ms after the
+//     step), at most 200 ms after the key. A sound not heard there is listed
+//     with what the trace says: when its key was read and it was started, how
+//     alike the mix was at best, and what sounded over it (a step that meets
+//     a monster starts with the monster's growl, which can hide it).
 //   key to play2D in the encounter: from typing Space until the trace shows play2D.
 //   encounter length: from the monster's first sound to its end, in the trace
 //     (2400 ticks at level 1: 37.5 s).
-// VAKSOTET_BENCH_DEBUG=1 prints where each sound was found and how alike it was.
+// VAKSOTET_BENCH_DEBUG=1 prints, for each key, when the game read it and
+// started its sound, where the sound was found, how alike, and what sounded
+// with it; VAKSOTET_BENCH_KEEP=<folder> keeps the mix and the trace there.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -135,19 +150,23 @@ std::vector<float> clipAt(const std::string& path, int rate) {
 // Below this likeness (normalised correlation) the sound is not there.
 constexpr double kLeastLikeness = 0.6;
 
-// The frame in [from, to) where the clip's opening best matches the mix
-// (normalised cross-correlation); nullopt when nothing there resembles it.
-std::optional<long> onsetOf(const Mix& mix, const std::vector<float>& clip, long from, long to) {
-    const long window = std::min<long>(long(clip.size()), mix.rate / 40);  // its first 25 ms
-    if (window < 64) return std::nullopt;
+// The best match of the clip's opening (its first 25 ms) in the mix at a
+// frame in [from, to): its normalised cross-correlation and the frame.
+struct Likeness {
+    double score = 0;
+    long at = -1;
+};
+
+Likeness bestLikeness(const Mix& mix, const std::vector<float>& clip, long from, long to) {
+    const long window = std::min<long>(long(clip.size()), mix.rate / 40);
+    Likeness best;
+    if (window < 64) return best;
     from = std::max(0L, from);
     to = std::min(to, mix.frames() - window);
     double clipEnergy = 0;
     for (long k = 0; k < window; ++k) clipEnergy += double(clip[std::size_t(k)]) * clip[std::size_t(k)];
     std::vector<float> summed(std::size_t(std::max(0L, to + window - from)));
     for (std::size_t i = 0; i < summed.size(); ++i) summed[i] = mix.at(from + long(i));
-    double best = 0.0;
-    std::optional<long> found;
     for (long n = from; n < to; ++n) {
         double dot = 0, energy = 0;
         const float* m = summed.data() + (n - from);
@@ -157,16 +176,9 @@ std::optional<long> onsetOf(const Mix& mix, const std::vector<float>& clip, long
         }
         if (energy <= 0) continue;
         const double score = dot / std::sqrt(energy * clipEnergy);
-        if (score > best) {
-            best = score;
-            found = n;
-        }
+        if (score > best.score) best = {score, n};
     }
-    if (std::getenv("VAKSOTET_BENCH_DEBUG") != nullptr && found)
-        std::fprintf(stderr, "onset: best %.3f at %ld (window %ld..%ld)\n", best, *found, from, to);
-    // Best at the window's end: the sound lies beyond it, not found.
-    if (best < kLeastLikeness || *found >= to - 1) return std::nullopt;
-    return found;
+    return best;
 }
 
 // When the wave output's frames reached its file: every growth of the file,
@@ -226,11 +238,6 @@ private:
     std::thread thread_;
 };
 
-struct Press {
-    Clock::time_point typed;
-    std::string file;  // the recording the key started, from the trace
-};
-
 bool enterGame(ProgramRun& run) {
     run.type(keys::enter);
     if (!run.await("play2D intromotor hangok/zene/intro.mp3")) return false;
@@ -244,6 +251,38 @@ std::string playedFile(const std::string& text) {
     const auto second = text.find(' ', first + 1);
     const auto third = text.find(' ', second + 1);
     return text.substr(second + 1, third - second - 1);
+}
+
+// When the file first held `frame`: the first growth that covers it.
+std::optional<Clock::time_point> writtenAt(const std::vector<MixTimeline::Growth>& growths, const Mix& mix,
+                                           long frame) {
+    const long long bytes = mix.dataOffset + (frame + 1) * 4LL * mix.channels;
+    for (const auto& growth : growths)
+        if (growth.bytes >= bytes) return growth.seen;
+    return std::nullopt;
+}
+
+struct Press {
+    Clock::time_point typed;
+    std::string file;         // the recording the key started, from the trace
+    long long readMs = -1;    // the trace's time of the key's last byte read
+    long long playedMs = -1;  // the trace's time of its play2D
+    long long quietMs = -1;   // the trace's time of the line before the key's bytes
+};
+
+// The press of the play2D line the trace's cursor has just passed: when its
+// key's last byte was read, and when the sound was started.
+Press pressFromTrace(TraceReader& trace, Clock::time_point typed, const TraceLine& played) {
+    Press press{typed, playedFile(played.text), -1, played.ms};
+    const auto& lines = trace.lines();
+    std::size_t i = trace.cursor();
+    while (i-- > 0 && !lines[i].text.starts_with("key ")) {
+    }
+    if (i < lines.size()) press.readMs = lines[i].ms;
+    while (i-- > 0 && lines[i].text.starts_with("key ")) {
+    }
+    if (i < lines.size()) press.quietMs = lines[i].ms;
+    return press;
 }
 
 class EarSession {
@@ -261,7 +300,7 @@ public:
             run_.type(keys::upCsi);
             auto played = watch_.await(run_.trace(), "play2D effektmotor hangok/lepes.wav", kPatience);
             if (!played) return false;
-            steps.push_back({typed, playedFile(played->text)});
+            steps.push_back(pressFromTrace(run_.trace(), typed, *played));
             std::this_thread::sleep_for(Millis(quickRun() ? 100 : 200));  // an encounter or a call starts right after the step
             if (run_.trace().count("play3D szornymotor hangok/szorny.wav") > encounters_) {
                 ++encounters_;
@@ -313,7 +352,7 @@ public:
             const std::string file = playedFile(played->text);
             if (file.find("loves") == std::string::npos) break;  // a death's sound: it is over
             toPlay2D.push_back(std::chrono::duration<double, std::milli>(Clock::now() - typed).count());
-            shots.push_back({typed, file});
+            shots.push_back(pressFromTrace(run_.trace(), typed, *played));
             reload = file == "hangok/uresloves.wav";
         }
         if (int(shots.size()) >= most) return 0.0;
@@ -407,32 +446,199 @@ std::optional<double> reportedLatencyMs() {
 
 struct EarFigures {
     std::vector<double> ms;
-    int missed = 0;
+    int missed = 0;  // not found in the mix
+    int masked = 0;  // of those, under other sounds that sounded at its start
+    std::string why; // a line for each not found: what was heard instead
+    int readLate = 0;  // keys the game read more than 10 ms after they were typed
+    std::string late;  // a line for each
 };
 
-EarFigures keyToEar(const Mix& mix, const std::vector<Press>& presses, Clock::time_point start, double latencyMs) {
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// When the program started, on the benchmark's clock: the trace counts
+// milliseconds from it, and no key is read before it was typed. The bound is
+// the earliest possible, so a time taken from the trace is never late.
+Clock::time_point programStart(const std::vector<Press>& presses) {
+    std::optional<Clock::time_point> start;
+    for (const Press& press : presses) {
+        if (press.readMs < 0) continue;
+        const auto bound = press.typed - Millis(press.readMs + 1);
+        if (!start || bound > *start) start = bound;
+    }
+    return start.value_or(Clock::time_point{});
+}
+
+// The frames the file held at `time`: the last growth seen by then (the
+// file may have grown a moment before it was seen, never after).
+long framesAt(const std::vector<MixTimeline::Growth>& growths, const Mix& mix, Clock::time_point time) {
+    long frames = 0;
+    for (const auto& growth : growths) {
+        if (growth.seen > time) break;
+        frames = std::max(frames, long((growth.bytes - mix.dataOffset) / (4LL * mix.channels)));
+    }
+    return frames;
+}
+
+// A sound the game started, from the trace.
+struct Started {
+    long long ms = 0;
+    std::string engine, file;
+    bool looped = false;
+};
+
+// Every play2D and play3D, every stopAllSounds (which ends an engine's
+// loops) and when each key byte was read.
+struct SoundLog {
+    std::vector<Started> started;
+    std::vector<std::pair<long long, std::string>> stops;
+    std::vector<long long> keys;
+
+    explicit SoundLog(const std::vector<TraceLine>& lines) {
+        namespace trace_lines = platform::trace_lines;
+        for (const TraceLine& line : lines) {
+            if (auto play = trace_lines::Play2D::parse(line.text))
+                started.push_back({line.ms, play->engine, play->file, play->looped});
+            else if (auto play3 = trace_lines::Play3D::parse(line.text))
+                started.push_back({line.ms, play3->engine, play3->file, play3->looped});
+            else if (auto stop = trace_lines::StopAllSounds::parse(line.text))
+                stops.emplace_back(line.ms, stop->engine);
+            else if (trace_lines::Key::parse(line.text))
+                keys.push_back(line.ms);
+        }
+    }
+
+    // The first sound a later key started: a key read after `readMs`. The
+    // sounds a key starts together (a step that meets a monster: the step,
+    // the growl, the radar) may be a millisecond apart.
+    std::optional<Started> nextKeysSound(long long readMs) const {
+        const auto key = std::upper_bound(keys.begin(), keys.end(), readMs);
+        if (key == keys.end()) return std::nullopt;
+        for (const Started& sound : started)
+            if (sound.ms >= *key) return sound;
+        return std::nullopt;
+    }
+
+    // The sounds sounding at `ms`, started with it (up to `until`) or
+    // before, but the music and `own` (the press's own sound), the latest
+    // first and at most four: "hangok/szorny.wav (with it)".
+    std::string soundingAt(long long ms, long long until, const std::string& own) const {
+        std::vector<std::string> names;
+        bool ownSkipped = false;
+        for (const Started& sound : started) {
+            if (sound.ms > until) break;
+            if (sound.ms == ms && sound.file == own && !ownSkipped) {
+                ownSkipped = true;
+                continue;
+            }
+            if (sound.file.starts_with("hangok/zene/") || !stillSounding(sound, ms)) continue;
+            names.push_back(sound.file + (sound.ms >= ms ? " (with it)"
+                                                         : " (from " + std::to_string(ms - sound.ms) + " ms before)"));
+        }
+        std::string list;
+        for (auto name = names.rbegin(); name != names.rend() && name - names.rbegin() < 4; ++name)
+            list += (list.empty() ? "" : ", ") + *name;
+        return list;
+    }
+
+private:
+    bool stillSounding(const Started& sound, long long ms) const {
+        for (const auto& [stopMs, engine] : stops)
+            if (engine == sound.engine && stopMs >= sound.ms && stopMs <= ms) return false;
+        return sound.looped || double(sound.ms) + 1000.0 * secondsOf(sound.file) > double(ms);
+    }
+
+    static double secondsOf(const std::string& file) {
+        static std::map<std::string, double> known;
+        if (auto found = known.find(file); found != known.end()) return found->second;
+        SF_INFO info{};
+        SNDFILE* sound = sf_open((std::string(VAKSOTET_SOURCE_DIR) + "/" + file).c_str(), SFM_READ, &info);
+        double seconds = 0;
+        if (sound != nullptr) {
+            seconds = info.samplerate > 0 ? double(info.frames) / info.samplerate : 0;
+            sf_close(sound);
+        }
+        return known[file] = seconds;
+    }
+};
+
+// Key to ear for each press. The onset is looked for where the sound can be:
+// not before the frames the file held when the game started it (a sound
+// joins the next period mixed), and not so late that the clip's opening
+// would reach the next sound the game started, at most 200 ms after the key.
+// A sound is heard when the period holding its onset is played: its time on
+// the mix's timeline plus the device's queue, or, when the mixer fell behind
+// and wrote that period later (an underrun on a sound card), when it was written.
+EarFigures keyToEar(const Mix& mix, const std::vector<Press>& presses, Clock::time_point start,
+                    Clock::time_point program, const std::vector<MixTimeline::Growth>& growths,
+                    const SoundLog& sounds, double latencyMs, const char* what) {
     EarFigures figures;
+    const bool debug = std::getenv("VAKSOTET_BENCH_DEBUG") != nullptr;
     const long period = envNumber("VAKSOTET_BENCH_PERIOD_FRAMES").value_or(platform::kLowLatencyPeriodFrames);
+    const long opening = mix.rate / 40;  // the clip's part that is compared
+    const auto onTrace = [&](long long ms) { return program + Millis(ms); };
+    const auto msAfter = [&](Clock::time_point from, double seconds) {
+        return (seconds - secondsBetween(start, from)) * 1000.0;
+    };
     for (std::size_t i = 0; i < presses.size(); ++i) {
         const Press& press = presses[i];
         const std::vector<float> clip = clipAt(std::string(VAKSOTET_SOURCE_DIR) + "/" + press.file, mix.rate);
-        const double typedAt = std::chrono::duration<double>(press.typed - start).count();
-        const long expected = long(typedAt * mix.rate);
-        // A sound lands at the start of the next period mixed, which the
-        // timeline places up to a period before the key; the next key's sound
-        // lands no earlier than a period before that key.
-        long searchEnd = expected + mix.rate / 5;
-        if (i + 1 < presses.size()) {
-            const double nextAt = std::chrono::duration<double>(presses[i + 1].typed - start).count();
-            searchEnd = std::min(searchEnd, long(nextAt * mix.rate) - period);
+        const double typedAt = secondsBetween(start, press.typed);
+        const long searchFrom = framesAt(growths, mix, onTrace(press.playedMs));
+        long searchEnd = long(typedAt * mix.rate) + mix.rate / 5;
+        const std::optional<Started> next = sounds.nextKeysSound(press.readMs);
+        if (next) searchEnd = std::min(searchEnd, framesAt(growths, mix, onTrace(next->ms)) - opening);
+        const Likeness best = bestLikeness(mix, clip, searchFrom, searchEnd);
+        const bool found = best.score >= kLeastLikeness && best.at < searchEnd - 1;
+        const double readMs = secondsBetween(press.typed, onTrace(press.readMs)) * 1000.0;
+        const double playedMs = secondsBetween(press.typed, onTrace(press.playedMs)) * 1000.0;
+        const auto written = writtenAt(growths, mix, best.at);
+        const double mixedMs = msAfter(press.typed, double(best.at + period) / mix.rate) + latencyMs;
+        const double writtenMs = written ? secondsBetween(press.typed, *written) * 1000.0 : mixedMs;
+        const std::string under =
+            sounds.soundingAt(press.playedMs, next ? std::min(next->ms - 1, press.playedMs + 5) : press.playedMs + 5,
+                              press.file);
+        if (debug)
+            std::fprintf(stderr,
+                         "%s %2zu %-26s typed %8.3f s  read %+5.1f  play2D %+5.1f  best %.3f at %+6.1f ms, "
+                         "written %+6.1f (window %+.1f..%+.1f)%s%s%s\n",
+                         what, i, press.file.c_str(), typedAt, readMs, playedMs, best.score,
+                         msAfter(press.typed, double(best.at) / mix.rate), writtenMs,
+                         msAfter(press.typed, double(searchFrom) / mix.rate),
+                         msAfter(press.typed, double(searchEnd) / mix.rate), found ? "" : "  NOT FOUND",
+                         under.empty() ? "" : "  under ", under.c_str());
+        if (readMs > 10) {
+            ++figures.readLate;
+            // Quiet since before the key was typed: the game was waiting for it, doing nothing else.
+            const double quietMs = secondsBetween(press.typed, onTrace(press.quietMs)) * 1000.0;
+            char line[320];
+            std::snprintf(line, sizeof line,
+                          "%s %zu: key typed at %.3f s, read %+.1f ms (its sound started %+.1f ms); the game's "
+                          "trace line before it: %+.1f ms%s\n",
+                          what, i, typedAt, readMs, playedMs, quietMs,
+                          quietMs < 0 ? " (it was waiting for the key)" : "");
+            figures.late += line;
         }
-        auto onset = onsetOf(mix, clip, expected - period - mix.rate / 500, searchEnd);
-        if (!onset) {
+        if (!found) {
             ++figures.missed;
+            if (!under.empty()) ++figures.masked;
+            char line[512];
+            std::snprintf(line, sizeof line,
+                          "%s %zu: key typed at %.3f s, read %+.1f ms, %s started %+.1f ms; not heard up to "
+                          "%+.0f ms (best likeness %.2f at %+.1f ms)%s%s%s\n",
+                          what, i, typedAt, readMs, press.file.c_str(), playedMs,
+                          msAfter(press.typed, double(searchEnd) / mix.rate), best.score,
+                          msAfter(press.typed, double(best.at) / mix.rate),
+                          under.empty() ? "" : "; under ", under.c_str(),
+                          next && next->ms <= press.playedMs + 200 ? ("; the next key's sound " + next->file + " at " +
+                                                                      std::to_string(next->ms - press.playedMs) +
+                                                                      " ms").c_str()
+                                                                   : "");
+            figures.why += line;
             continue;
         }
-        const double mixedAt = double(*onset + period) / mix.rate;  // the period holding the onset was written
-        figures.ms.push_back((mixedAt - typedAt) * 1000.0 + latencyMs);
+        figures.ms.push_back(std::max(mixedMs, writtenMs));
     }
     return figures;
 }
@@ -444,7 +650,12 @@ void BM_KeyToEar(benchmark::State& state) {
             state.SkipWithError("no device latency from the null output");
             return;
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaksotet-ear-XXXXXX").string();
+        // The mix goes to memory where there is a memory-backed folder: the
+        // wave output then never waits for a disk, as a sound card never does.
+        const std::filesystem::path memory = "/dev/shm";
+        const std::filesystem::path base =
+            std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "vaksotet-ear-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             state.SkipWithError("no scratch folder");
             return;
@@ -460,6 +671,7 @@ void BM_KeyToEar(benchmark::State& state) {
         std::vector<double> toPlay2D;
         std::optional<double> encounterSeconds;
         std::vector<MixTimeline::Growth> growths;
+        std::vector<TraceLine> lines;
         {
             MixTimeline timeline(mixFile);
             ProgramRun run(launch);
@@ -470,6 +682,13 @@ void BM_KeyToEar(benchmark::State& state) {
             if (ok) encounterSeconds = session.shootAway(shots, toPlay2D, quickRun() ? kQuickShots : 100000, random);
             std::this_thread::sleep_for(Millis(300));  // the last sounds reach the file
             growths = timeline.growths();
+            run.trace().refresh();
+            lines = run.trace().lines();
+            if (const char* keep = std::getenv("VAKSOTET_BENCH_KEEP")) {
+                std::filesystem::create_directories(keep);
+                std::filesystem::copy_file(run.traceFile(), std::filesystem::path(keep) / "trace.log",
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
             if (!ok || !encounterSeconds) {
                 state.SkipWithError(("the game did not go as planned:\n" + run.report()).c_str());
                 std::filesystem::remove_all(scratch);
@@ -477,6 +696,9 @@ void BM_KeyToEar(benchmark::State& state) {
             }
         }
         auto mix = readMix(mixFile);
+        if (const char* keep = std::getenv("VAKSOTET_BENCH_KEEP"))
+            std::filesystem::copy_file(mixFile, std::filesystem::path(keep) / "mix.wav",
+                                       std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove_all(scratch);
         if (!mix || growths.empty()) {
             state.SkipWithError("no mix was written");
@@ -491,15 +713,28 @@ void BM_KeyToEar(benchmark::State& state) {
                                                      std::chrono::duration<double>(double(frames) / mix->rate));
             start = std::min(start, candidate);
         }
-        const EarFigures stepEar = keyToEar(*mix, steps, start, *latency);
-        const EarFigures shotEar = keyToEar(*mix, shots, start, *latency);
+        std::vector<Press> all = steps;
+        all.insert(all.end(), shots.begin(), shots.end());
+        const Clock::time_point program = programStart(all);
+        const SoundLog sounds(lines);
+        const EarFigures stepEar = keyToEar(*mix, steps, start, program, growths, sounds, *latency, "step");
+        const EarFigures shotEar = keyToEar(*mix, shots, start, program, growths, sounds, *latency, "shot");
+        // bench/run shows these lines under its table.
+        if (!stepEar.why.empty() || !shotEar.why.empty())
+            std::printf("Not heard in the mix:\n%s%s", stepEar.why.c_str(), shotEar.why.c_str());
+        if (!stepEar.late.empty() || !shotEar.late.empty())
+            std::printf("Read late by the game:\n%s%s", stepEar.late.c_str(), shotEar.late.c_str());
         state.counters["device_latency_ms"] = *latency;
         state.counters["step_presses"] = double(steps.size());
         state.counters["step_missed"] = stepEar.missed;
+        state.counters["step_masked"] = stepEar.masked;
+        state.counters["step_read_late"] = stepEar.readLate;
         state.counters["step_ear_p50_ms"] = percentile(stepEar.ms, 0.50);
         state.counters["step_ear_p99_ms"] = percentile(stepEar.ms, 0.99);
         state.counters["shot_presses"] = double(shots.size());
         state.counters["shot_missed"] = shotEar.missed;
+        state.counters["shot_masked"] = shotEar.masked;
+        state.counters["shot_read_late"] = shotEar.readLate;
         state.counters["shot_ear_p50_ms"] = percentile(shotEar.ms, 0.50);
         state.counters["shot_ear_p99_ms"] = percentile(shotEar.ms, 0.99);
         state.counters["shot_play2d_p50_ms"] = percentile(toPlay2D, 0.50);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/latency_config.h"
 #include "platform/sound/sound_system.h"
 
 namespace {
@@ -147,6 +148,34 @@ void Play2D_CachedEffect(benchmark::State& state) {
 }
 BENCHMARK(Play2D_CachedEffect)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
+// The same while music streams, as in a game: the music thread decodes its
+// next stretch while the game's thread starts effects; play2D must not wait
+// for it. An effect every 10 ms for 10 s (the stream's buffers turn over
+// about every 90 ms), p99 and the worst.
+void Play2D_CachedEffectWhileMusicStreams(benchmark::State& state) {
+    SoundSystem system;
+    auto engine = system.createEngine();
+    if (!haveEngine(state, engine)) return;
+    auto music = system.createEngine();
+    music->play2D(files().music, true, false, false);
+    engine->play2D(files().effect, false, false, false);  // decoded and cached here
+    engine->stopAllSounds();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        engine->play2D(files().effect, false, false, false);
+        ms.push_back(millisSince(start));
+        state.PauseTiming();
+        if (ms.size() % 16 == 0) engine->stopAllSounds();  // keep within the device's sources
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        state.ResumeTiming();
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = percentile(ms, 1.0);
+}
+BENCHMARK(Play2D_CachedEffectWhileMusicStreams)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
 // The music streams from its file: play2D opens it and returns; the decoding
 // happens on the streamer's thread.
 void Play2D_First60SecondMp3(benchmark::State& state) {
@@ -242,15 +271,65 @@ void PlaybackForTenSeconds(benchmark::State& state) {
 }
 BENCHMARK(PlaybackForTenSeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The device latency while the device plays music and effects, read every
+// 5 ms. OpenAL Soft's own outputs (null, wave) report a fixed count of
+// periods, the same from the first reading on. Through a sound server the
+// reading is the server's: the stream's queue plus the sink's, a sawtooth
+// between about two periods and the whole queue as OpenAL Soft writes and the
+// server plays. It is not that while the server's timing is still coming in
+// (up to a few seconds after the stream starts, and not always at once) nor
+// while the stream has run dry: then OpenAL Soft reports a frozen value of
+// about 1 ms through PulseAudio, less than one period, which is what a
+// reading taken as the device opens gave. So through a server the figure
+// waits until 200 ms of readings in a row hold at least a period, then takes
+// the median of two seconds of readings, leaving out those below a period;
+// at_open_ms keeps the reading taken at once, dry_percent the share left out.
 void DeviceLatency(benchmark::State& state) {
-    SoundSystem system(settingsFromEnvironment());
+    using namespace std::chrono_literals;
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    const bool throughServer = drivers != nullptr && std::string_view(drivers) == "pulse";
+    const double periodMs = 1000.0 * platform::kLowLatencyPeriodFrames / 44100.0;
     for (auto _ : state) {
-        const auto latency = system.deviceLatencyMs();
-        if (!latency) {
-            state.SkipWithError("no device latency: run with ALSOFT_DRIVERS=null");
+        SoundSystem system(settingsFromEnvironment());
+        const auto atOpen = system.deviceLatencyMs();  // opens the device
+        auto engine = system.createEngine();
+        if (!atOpen || !haveEngine(state, engine)) {
+            if (!atOpen) state.SkipWithError("no device latency: run with ALSOFT_DRIVERS=null");
             return;
         }
-        state.counters["latency_ms"] = *latency;
+        const auto start = Clock::now();
+        engine->play2D(files().music, true, false, false);
+        std::optional<double> settled;  // ms after the music started
+        if (throughServer) {
+            double last = 0;
+            for (int inARow = 0; !settled && Clock::now() - start < 10s;) {
+                std::this_thread::sleep_for(5ms);
+                last = system.deviceLatencyMs().value_or(0);
+                inARow = last >= periodMs ? inARow + 1 : 0;
+                if (inARow == 40) settled = millisSince(start);
+            }
+            if (!settled) {
+                state.SkipWithError(("the device latency never held a period for 200 ms in 10 s of music (last "
+                                     "reading " + std::to_string(last) + " ms): the server sent no timing")
+                                        .c_str());
+                return;
+            }
+        }
+        std::vector<double> readings, held;
+        for (auto end = Clock::now() + (throughServer ? 2s : 100ms); Clock::now() < end;) {
+            if (readings.size() % 20 == 0) engine->play2D(files().effect, false, false, false);
+            readings.push_back(system.deviceLatencyMs().value_or(0));
+            if (readings.back() >= periodMs) held.push_back(readings.back());
+            std::this_thread::sleep_for(5ms);
+        }
+        engine->stopAllSounds();
+        const std::vector<double>& figure = held.empty() ? readings : held;
+        state.counters["latency_ms"] = percentile(figure, 0.5);
+        state.counters["latency_min_ms"] = percentile(figure, 0.0);
+        state.counters["latency_max_ms"] = percentile(figure, 1.0);
+        state.counters["at_open_ms"] = *atOpen;
+        state.counters["dry_percent"] = 100.0 * double(readings.size() - held.size()) / double(readings.size());
+        if (settled) state.counters["settled_after_ms"] = *settled;
     }
 }
 BENCHMARK(DeviceLatency)->Iterations(1);
