@@ -1,12 +1,11 @@
 #include "platform/journal/journal_platform.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "platform/trace_lines.h"
 
 namespace platform {
@@ -222,8 +221,7 @@ void JournalPlatform::keepPace() {
                      std::to_string(line != nullptr ? line->number : journal_.lastLine));
         }
         const std::int64_t nap = std::min<std::int64_t>(ahead, 10 * kNanosPerMilli);
-        timespec wait{0, static_cast<long>(nap)};
-        ::nanosleep(&wait, nullptr);
+        os::sleepUntil(os::monotonicNanos() + nap);
     }
 }
 
