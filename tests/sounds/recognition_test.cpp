@@ -230,20 +230,19 @@ TEST_F(Recognition, JoinedNumbersAreHeardAsTheNumber) {
 }
 
 // Freely heard: the recognizer knows English, not the game. flite's rms
-// voice: 5 of 7 ("exit" as "and shit", "back to the game" as "but to the
-// game").
+// voice: 4 of 7 ("speaker test" as "speaker chest", "help" as "hello",
+// "exit" as "and shit").
 TEST_F(Recognition, MenuItemsAreHeardFreely) {
-  EXPECT_GE(heardAsSaid(kMenuItems, ""), 4) << "of " << std::size(kMenuItems);
+  EXPECT_GE(heardAsSaid(kMenuItems, ""), 3) << "of " << std::size(kMenuItems);
 }
 
-// rms: 3 of 6 ("lives left" as "lucas left", "enter the code" as "entered
-// the code", "code accepted" as "go ducks a kid").
+// rms: 5 of 6 ("code accepted" as "go ducks are good").
 TEST_F(Recognition, CaptionsAndPromptsAreHeardFreely) {
-  EXPECT_GE(heardAsSaid(kCaptions, ""), 2) << "of " << std::size(kCaptions);
+  EXPECT_GE(heardAsSaid(kCaptions, ""), 4) << "of " << std::size(kCaptions);
 }
 
 // The spoken lines are longer, and two sound over their chord or fanfare:
-// they are counted by the words heard in their order. rms: 14 of 24 (none of
+// they are counted by the words heard in their order. rms: 15 of 24 (none of
 // the two over music).
 TEST_F(Recognition, SpokenLinesAreHeardFreelyWordByWord) {
   int right = 0, words = 0;
@@ -259,8 +258,8 @@ TEST_F(Recognition, SpokenLinesAreHeardFreelyWordByWord) {
 }
 
 // The score, the lives, the kills: the numbers must be heard whole (a word
-// heard before or between them forgiven). rms: 11 of 12 (999 as "no nine
-// hundred ninety nine", right; 1000 as "wanna sell us and").
+// heard before or between them forgiven). rms: 11 of 12 (1000 as "one
+// doesn't").
 TEST_F(Recognition, JoinedNumbersAreHeardFreely) {
   int right = 0;
   for (const auto& [value, words] : kNumbers) {
