@@ -1,13 +1,17 @@
-// The English speech says what it should: its recordings and joined numbers
-// are heard by a speech recognizer (Debian's pocketsphinx with its US English
-// model), each against a small grammar of what the game could be saying
-// there. The recognizer hears espeak-ng's voice imperfectly ("fifteen" and
-// "fifty" come close), so each table must be heard right as a whole, up to
-// the few misses each test allows; what was heard is printed either way.
+// The English speech says what it should, and is heard: its recordings and
+// joined numbers go to a speech recognizer (Debian's pocketsphinx with its
+// US English model) twice. Against a small grammar of what the game could be
+// saying there, they must be heard as themselves: that checks the words.
+// Freely, with the model's general knowledge of English and no grammar, as
+// it hears anyone, each table must be heard right up to the misses its
+// threshold allows: that checks the voice. What was heard is printed either
+// way. The recognizer is deterministic on a given file; its thresholds are
+// set from what it heard of the voice the game uses, a little under it.
 //
 // Runs from the repository root after tools/make-sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -38,36 +42,96 @@ std::string run(const std::string& command) {
 }
 
 // What the recognizer hears in `wav`, limited to `grammar` (JSGF rules, the
-// public one first), as words separated by single spaces.
+// public one first), or freely (the general language model) when the
+// grammar is empty, as words separated by single spaces.
 std::string heard(const fs::path& wav, const std::string& grammar, const test_support::ScratchFolder& work) {
   const fs::path raw = work / "heard.raw";
-  const fs::path rules = work.file("heard.gram", "#JSGF V1.0;\ngrammar heard;\n" + grammar);
+  const std::string limit =
+      grammar.empty() ? std::string(" -lm ") + kModel + "/en-us.lm.bin"
+                      : " -jsgf '" + work.file("heard.gram", "#JSGF V1.0;\ngrammar heard;\n" + grammar).string() + "'";
   // 16 kHz mono, the model's own rate, with a little silence round the words;
   // no dither and sox's repeatable mode, so a recording is always heard the same.
   run("sox -R -D '" + wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer '" + raw.string() + "' pad 0.5 0.5");
   std::istringstream words(run(std::string(kRecognizer) + " -hmm " + kModel + "/en-us -dict " + kModel +
-                               "/cmudict-en-us.dict -jsgf '" + rules.string() + "' -infile '" + raw.string() +
+                               "/cmudict-en-us.dict" + limit + " -infile '" + raw.string() +
                                "' 2>/dev/null"));
   std::string text, word;
   while (words >> word) text += (text.empty() ? "" : " ") + word;
   return text;
 }
 
-// Words of `expected` found in `text` in their order, other words between allowed.
-bool saysInOrder(const std::string& text, const std::string& expected) {
-  std::istringstream got(text), want(expected);
-  std::string w, g;
-  while (want >> w) {
-    bool found = false;
-    while (got >> g)
-      if (g == w) {
-        found = true;
-        break;
-      }
-    if (!found) return false;
-  }
-  return true;
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
 }
+
+// How many words of `expected` were heard in `text` in their order (the
+// longest common subsequence), other words between them allowed.
+int wordsInOrder(const std::string& text, const std::string& expected) {
+  const std::vector<std::string> got = wordsOf(text), want = wordsOf(expected);
+  std::vector<std::vector<int>> common(want.size() + 1, std::vector<int>(got.size() + 1, 0));
+  for (std::size_t i = 0; i < want.size(); ++i)
+    for (std::size_t j = 0; j < got.size(); ++j)
+      common[i + 1][j + 1] = want[i] == got[j] ? common[i][j] + 1 : std::max(common[i][j + 1], common[i + 1][j]);
+  return common[want.size()][got.size()];
+}
+
+bool saysInOrder(const std::string& text, const std::string& expected) {
+  return wordsInOrder(text, expected) == static_cast<int>(wordsOf(expected).size());
+}
+
+struct Said {
+  const char* file;   // under hangok/, the Hungarian original's path
+  const char* words;  // what its English twin says, as the recognizer spells it
+};
+
+const Said kMenuItems[] = {
+    {"hangok/menu.wav", "menu"},
+    {"hangok/menu/ujjatek.wav", "new game"},
+    {"hangok/menu/hangszoroteszt.wav", "speaker test"},
+    {"hangok/menu/sugo.wav", "help"},
+    {"hangok/menu/keszito.wav", "credits"},
+    {"hangok/menu/kilepes.wav", "exit"},
+    {"hangok/menu/visszaajatekhoz.wav", "back to the game"},
+};
+
+// The final readout's captions and the code prompts.
+const Said kCaptions[] = {
+    {"hangok/pontodlett.wav", "points"},
+    {"hangok/eletedmaradt.wav", "lives left"},
+    {"hangok/szornyetoltelmeg.wav", "monsters killed"},
+    {"hangok/gratulalok.wav", "congratulations"},
+    {"hangok/kodker.wav", "enter the code"},
+    {"hangok/kodelfogadva.wav", "code accepted"},
+};
+
+// The messages the game speaks while it shows the same words: the special
+// weapon's call (over its chord) and its taking, the crystal's message, the
+// level up (over its fanfare).
+const Said kSpokenLines[] = {
+    {"hangok/kfegyvervesz.wav", "press the k key"},
+    {"hangok/kfegyvermegvan.wav", "you have the special weapon"},
+    {"hangok/kristalyuzenet.wav", "the crystal is before you only the special weapon breaks it press space"},
+    {"hangok/szintlepes.wav", "level up"},
+};
+
+// Numbers as the game joins them into szamok.wav.
+const std::pair<int, const char*> kNumbers[] = {
+    {0, "zero"},
+    {7, "seven"},
+    {13, "thirteen"},
+    {21, "twenty one"},
+    {47, "forty seven"},
+    {100, "one hundred"},
+    {121, "one hundred twenty one"},
+    {305, "three hundred five"},
+    {624, "six hundred twenty four"},
+    {999, "nine hundred ninety nine"},
+    {1000, "one thousand"},
+    {-1, "minus one"},
+};
 
 class Recognition : public ::testing::Test {
 protected:
@@ -76,6 +140,30 @@ protected:
       GTEST_FAIL() << "pocketsphinx and pocketsphinx-en-us are missing: tools/setup installs them";
     ASSERT_TRUE(fs::is_directory("hangok/en")) << "run tools/make-sounds from the repository root";
   }
+
+  // The English twin of each file, heard against `grammar` (or freely):
+  // how many were heard as exactly their words.
+  template <std::size_t N>
+  int heardAsSaid(const Said (&table)[N], const std::string& grammar) {
+    int right = 0;
+    for (const auto& [file, words] : table) {
+      const std::string got = heard(speech::recordingIn(speech::Language::en, file), grammar, work);
+      std::cout << "  " << file << ": \"" << words << "\" heard as \"" << got << "\"\n";
+      right += got == words;
+    }
+    return right;
+  }
+
+  // szamok.wav of `value` as the game joins it, in the scratch folder.
+  fs::path spokenNumber(int value) {
+    const fs::path here = fs::current_path();
+    if (!fs::exists(work / "hangok")) fs::create_symlink(here / "hangok", work / "hangok");
+    fs::current_path(work.path());
+    speech::szbesz(value, speech::Language::en);
+    fs::current_path(here);
+    return work / "szamok.wav";
+  }
+
   test_support::ScratchFolder work;
 };
 
@@ -84,41 +172,14 @@ constexpr const char* kMenuGrammar =
 
 // The menus are what a player meets first: every item must be heard as itself.
 TEST_F(Recognition, EveryMenuItemIsHeardAsItself) {
-  const std::pair<const char*, const char*> items[] = {
-      {"hangok/menu.wav", "menu"},
-      {"hangok/menu/ujjatek.wav", "new game"},
-      {"hangok/menu/hangszoroteszt.wav", "speaker test"},
-      {"hangok/menu/sugo.wav", "help"},
-      {"hangok/menu/keszito.wav", "credits"},
-      {"hangok/menu/kilepes.wav", "exit"},
-      {"hangok/menu/visszaajatekhoz.wav", "back to the game"},
-  };
-  for (const auto& [file, words] : items) {
-    const std::string got = heard(speech::recordingIn(speech::Language::en, file), kMenuGrammar, work);
-    std::cout << "  " << file << ": \"" << words << "\" heard as \"" << got << "\"\n";
-    EXPECT_EQ(got, words) << file;
-  }
+  EXPECT_EQ(heardAsSaid(kMenuItems, kMenuGrammar), static_cast<int>(std::size(kMenuItems)));
 }
 
 // The final readout's captions and the code prompts, each among its fellows.
 TEST_F(Recognition, CaptionsAndPromptsAreHeardAsThemselves) {
   const std::string grammar =
       "public <caption> = points | lives left | monsters killed | congratulations | enter the code | code accepted;\n";
-  const std::pair<const char*, const char*> captions[] = {
-      {"hangok/pontodlett.wav", "points"},
-      {"hangok/eletedmaradt.wav", "lives left"},
-      {"hangok/szornyetoltelmeg.wav", "monsters killed"},
-      {"hangok/gratulalok.wav", "congratulations"},
-      {"hangok/kodker.wav", "enter the code"},
-      {"hangok/kodelfogadva.wav", "code accepted"},
-  };
-  int right = 0;
-  for (const auto& [file, words] : captions) {
-    const std::string got = heard(speech::recordingIn(speech::Language::en, file), grammar, work);
-    std::cout << "  " << file << ": \"" << words << "\" heard as \"" << got << "\"\n";
-    right += got == words;
-  }
-  EXPECT_GE(right, 5) << "of " << std::size(captions);
+  EXPECT_EQ(heardAsSaid(kCaptions, grammar), static_cast<int>(std::size(kCaptions)));
 }
 
 const std::string kNumberWords =
@@ -151,40 +212,62 @@ TEST_F(Recognition, NumberClipsAreHeardAsTheirWords) {
     std::cout << "  " << clip << ": \"" << word << "\" heard as \"" << got << "\"\n";
     right += got == word;
   }
-  EXPECT_GE(right * 10, static_cast<int>(clips.size()) * 8) << right << " of " << clips.size() << " heard right";
+  EXPECT_EQ(right, static_cast<int>(clips.size())) << "heard right";
 }
 
-// Numbers as the game joins them into szamok.wav, among every number the
-// grammar can say; a word heard between the right ones is forgiven.
+// Joined numbers among every number the grammar can say; a word heard
+// between the right ones is forgiven.
 TEST_F(Recognition, JoinedNumbersAreHeardAsTheNumber) {
   const std::string grammar =
       "public <number> = zero | <n999> | <n999> thousand [<n999>] | minus <n999>;\n" + kNumberWords;
-  const std::pair<int, const char*> numbers[] = {
-      {0, "zero"},
-      {7, "seven"},
-      {13, "thirteen"},
-      {21, "twenty one"},
-      {47, "forty seven"},
-      {100, "one hundred"},
-      {121, "one hundred twenty one"},
-      {305, "three hundred five"},
-      {624, "six hundred twenty four"},
-      {999, "nine hundred ninety nine"},
-      {1000, "one thousand"},
-      {-1, "minus one"},
-  };
-  const fs::path here = fs::current_path();
-  fs::create_symlink(here / "hangok", work / "hangok");
   int right = 0;
-  for (const auto& [value, words] : numbers) {
-    fs::current_path(work.path());
-    speech::szbesz(value, speech::Language::en);
-    fs::current_path(here);
-    const std::string got = heard(work / "szamok.wav", grammar, work);
+  for (const auto& [value, words] : kNumbers) {
+    const std::string got = heard(spokenNumber(value), grammar, work);
     std::cout << "  " << value << ": \"" << words << "\" heard as \"" << got << "\"\n";
     right += saysInOrder(got, words);
   }
-  EXPECT_GE(right * 4, static_cast<int>(std::size(numbers)) * 3) << right << " of " << std::size(numbers);
+  EXPECT_EQ(right, static_cast<int>(std::size(kNumbers)));
+}
+
+// Freely heard: the recognizer knows English, not the game. flite's rms
+// voice: 4 of 7 ("speaker test" as "speaker chest", "help" as "hello",
+// "exit" as "and shit").
+TEST_F(Recognition, MenuItemsAreHeardFreely) {
+  EXPECT_GE(heardAsSaid(kMenuItems, ""), 3) << "of " << std::size(kMenuItems);
+}
+
+// rms: 5 of 6 ("code accepted" as "go ducks are good").
+TEST_F(Recognition, CaptionsAndPromptsAreHeardFreely) {
+  EXPECT_GE(heardAsSaid(kCaptions, ""), 4) << "of " << std::size(kCaptions);
+}
+
+// The spoken lines are longer, and two sound over their chord or fanfare:
+// they are counted by the words heard in their order. rms: 15 of 24 (none of
+// the two over music).
+TEST_F(Recognition, SpokenLinesAreHeardFreelyWordByWord) {
+  int right = 0, words = 0;
+  for (const auto& [file, said] : kSpokenLines) {
+    const std::string got = heard(speech::recordingIn(speech::Language::en, file), "", work);
+    const int found = wordsInOrder(got, said), all = static_cast<int>(wordsOf(said).size());
+    std::cout << "  " << file << ": \"" << said << "\" heard as \"" << got << "\" (" << found << " of " << all
+              << " words)\n";
+    right += found;
+    words += all;
+  }
+  EXPECT_GE(right, 12) << "words of " << words;
+}
+
+// The score, the lives, the kills: the numbers must be heard whole (a word
+// heard before or between them forgiven). rms: 11 of 12 (1000 as "one
+// doesn't").
+TEST_F(Recognition, JoinedNumbersAreHeardFreely) {
+  int right = 0;
+  for (const auto& [value, words] : kNumbers) {
+    const std::string got = heard(spokenNumber(value), "", work);
+    std::cout << "  " << value << ": \"" << words << "\" heard as \"" << got << "\"\n";
+    right += saysInOrder(got, words);
+  }
+  EXPECT_GE(right, 9) << "of " << std::size(kNumbers);
 }
 
 }  // namespace
