@@ -21,12 +21,6 @@ using namespace wavtest;
 
 namespace {
 
-int entriesIn(const std::filesystem::path& folder) {
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
-    return entries;
-}
-
 TEST(ReadWholeFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
     TempFolder folder;
     const std::string fifo = folder / "pipe.wav";

@@ -163,6 +163,13 @@ public:
     std::string operator/(std::string_view name) const { return (path() / name).string(); }
 };
 
+// How many entries a folder holds: what a save left beside its file.
+inline int entriesIn(const std::filesystem::path& folder) {
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+    return entries;
+}
+
 // A record's samples and format extension, as bytes to compare.
 inline Bytes samplesOf(const CWave& wave) {
     auto samples = wave.getSampleData();
