@@ -3,16 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/files/utf8_path.h"
+
 namespace platform::os {
-namespace {
-
-// A path as the UTF-8 the files interface takes.
-std::string utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-}  // namespace
 
 // OpenAL Soft 1.24 on Windows reads alsoft.ini in the roaming application
 // data folder as the shell names it (not %APPDATA%: it asks the shell), then

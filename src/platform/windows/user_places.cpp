@@ -6,12 +6,14 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/files/utf8_path.h"
+
 namespace platform::os {
 namespace {
 
 std::filesystem::path absoluteOrEmpty(const std::optional<std::string>& value) {
     if (!value || value->empty()) return {};
-    const std::filesystem::path path(std::u8string(value->begin(), value->end()));  // UTF-8, whatever the code page
+    const std::filesystem::path path = pathOfUtf8(*value);  // UTF-8, whatever the code page
     return path.is_absolute() ? path : std::filesystem::path{};
 }
 
