@@ -58,8 +58,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // A path through a file ("a.wav\below") fails as a path not found; said as
 // the portable code expects it (not a directory) when a file stands in the way.
-std::error_code pathError(const std::wstring& path) {
-    const DWORD code = ::GetLastError();
+std::error_code pathError(const std::wstring& path, DWORD code = ::GetLastError()) {
     if (code == ERROR_PATH_NOT_FOUND) {
         for (std::filesystem::path above = std::filesystem::path(path).parent_path();
              !above.empty() && above != above.root_path(); above = above.parent_path()) {
@@ -102,9 +101,10 @@ InputFile openRegularFile(const std::string& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return refuse(OpenRefusal::systemError, pathError(wide));
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refuse(OpenRefusal::folder, {});
 
-    auto handle = std::make_unique<InputFile::Handle>(::CreateFileW(
-        wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle->file.valid()) return refuse(OpenRefusal::systemError, pathError(wide));
+    const HANDLE opened =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return refuse(OpenRefusal::systemError, pathError(wide));
+    auto handle = std::make_unique<InputFile::Handle>(opened);
     // A device (NUL, CON, COM1) or a pipe in a file's place: no file of ours.
     if (::GetFileType(handle->file.get()) != FILE_TYPE_DISK) return refuse(OpenRefusal::notRegularFile, {});
     BY_HANDLE_FILE_INFORMATION information{};
@@ -252,9 +252,10 @@ std::string uniqueSuffix() {
 OutputFile OutputFile::createNew(const std::string& path) {
     OutputFile file;
     file.path_ = path;
-    auto handle = std::make_unique<Handle>(createFile(path, nullptr));
-    if (!handle->file.valid()) file.error_ = pathError(wideOf(path));
-    else file.handle_ = std::move(handle);
+    const HANDLE created = createFile(path, nullptr);
+    const DWORD code = ::GetLastError();
+    if (created == INVALID_HANDLE_VALUE) file.error_ = pathError(wideOf(path), code);
+    else file.handle_ = std::make_unique<Handle>(created);
     return file;
 }
 
@@ -263,13 +264,14 @@ OutputFile OutputFile::createPrivate(const std::string& pathPrefix) {
     PrivateAttributes attributes;
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.path_ = pathPrefix + uniqueSuffix();
-        auto handle = std::make_unique<Handle>(createFile(file.path_, attributes.get()));
-        if (handle->file.valid()) {
-            file.handle_ = std::move(handle);
+        const HANDLE created = createFile(file.path_, attributes.get());
+        if (created != INVALID_HANDLE_VALUE) {
+            file.handle_ = std::make_unique<Handle>(created);
             file.error_.clear();
             return file;
         }
-        file.error_ = pathError(wideOf(file.path_));
+        const DWORD code = ::GetLastError();
+        file.error_ = pathError(wideOf(file.path_), code);
         if (file.error_ != std::errc::file_exists) break;
     }
     return file;
