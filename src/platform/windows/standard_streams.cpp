@@ -40,6 +40,11 @@ ClosedStreams prepareStandardStreams() {
     if (closed.input) openOnNul(STD_INPUT_HANDLE, 0, stdin);
     if (closed.output) openOnNul(STD_OUTPUT_HANDLE, 1, stdout);
     if (closed.error) openOnNul(STD_ERROR_HANDLE, 2, stderr);
+    // The C runtime's streams in binary, as on every other system: a "\n" the
+    // program writes (std::cout, std::cerr) stays one byte in a file or a
+    // pipe, and a console starts a new line at it all the same.
+    ::_setmode(1, _O_BINARY);
+    ::_setmode(2, _O_BINARY);
     return closed;
 }
 
