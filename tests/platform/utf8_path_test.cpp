@@ -18,7 +18,7 @@ TEST(Utf8PathTest, NamesKeepTheirLettersBothWays) {
     for (const std::string name : {"Vaksötét", "Játékok", "őű ŐŰ éá", "szamok.wav", "a b"}) {
         const std::filesystem::path path = pathOfUtf8(name);
         EXPECT_EQ(utf8Of(path), name);
-        EXPECT_EQ(path.u8string(), std::u8string(name.begin(), name.end())) << name;
+        EXPECT_TRUE(path.u8string() == std::u8string(name.begin(), name.end())) << name;
         EXPECT_EQ(utf8Of(pathOfUtf8("Játékok") / path), "Játékok" + std::string(1, separator) + name);
     }
     EXPECT_EQ(utf8Of(pathOfUtf8("")), "");

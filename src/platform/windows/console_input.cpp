@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/os/clock.h"
+#include "platform/terminal/console_keys.h"
 #include "platform/windows/deadline_timer.h"
 #include "platform/windows/text.h"
 
@@ -19,67 +20,26 @@ bool consoleMode(HANDLE handle, DWORD& mode) { return ::GetConsoleMode(handle, &
 
 // ---- Key events as the codes the game reads ---------------------------------
 
-// The codes of the two-code form (terminal/key_decoder.h): a prefix, then the
-// key's scan code as the PC keyboard numbers it.
-constexpr unsigned char kExtendedPrefix = 224, kFunctionPrefix = 0;
-
-// 0 when the key is not one of the two-code keys. The keypad's keys with Num
-// Lock off count as the keys printed on them, as a terminal sends them.
-int extendedScanCode(WORD key) {
-    switch (key) {
-    case VK_UP: return 72;
-    case VK_DOWN: return 80;
-    case VK_LEFT: return 75;
-    case VK_RIGHT: return 77;
-    case VK_HOME: return 71;
-    case VK_END: return 79;
-    case VK_PRIOR: return 73;
-    case VK_NEXT: return 81;
-    case VK_INSERT: return 82;
-    case VK_DELETE: return 83;
-    default: return 0;
-    }
-}
-
 wchar_t pendingHighSurrogate = 0;  // the first half of a character whose second half is still to come
 
-// A character typed, as its UTF-8 bytes: the bytes a terminal would have
-// sent, so the codes are those of the key decoder on other systems. The
-// bytes 0 and 224 are left out, as there: they would start a two-code form.
-void appendCharacter(wchar_t character, std::string& into) {
-    std::wstring whole;
-    if (character >= 0xD800 && character <= 0xDBFF) {
-        pendingHighSurrogate = character;
-        return;
-    }
-    if (character >= 0xDC00 && character <= 0xDFFF) {
-        if (pendingHighSurrogate == 0) return;
-        whole = {pendingHighSurrogate, character};
-    } else {
-        whole = {character};
-    }
-    pendingHighSurrogate = 0;
-    for (char byte : windows::utf8Of(whole))
-        if (byte != '\0' && static_cast<unsigned char>(byte) != kExtendedPrefix) into.push_back(byte);
-}
-
-// The codes of one key press, once per repeat the console counted; nothing
-// for a release, a key that types nothing (Shift, Ctrl) or any other event.
+// The codes of one key press (terminal/console_keys.h), once per repeat the
+// console counted; nothing for a release or any other event. A character
+// beyond U+FFFF comes as two presses, one half each.
 void appendCodes(const INPUT_RECORD& event, std::string& into) {
     if (event.EventType != KEY_EVENT || !event.Event.KeyEvent.bKeyDown) return;
     const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
-    std::string codes;
-    if (const int scan = extendedScanCode(key.wVirtualKeyCode); scan != 0)
-        codes = {static_cast<char>(kExtendedPrefix), static_cast<char>(scan)};
-    else if (key.wVirtualKeyCode >= VK_F1 && key.wVirtualKeyCode <= VK_F10)
-        codes = {static_cast<char>(kFunctionPrefix), static_cast<char>(59 + (key.wVirtualKeyCode - VK_F1))};
-    else if (key.wVirtualKeyCode == VK_RETURN)
-        codes = "\r";
-    else if (key.wVirtualKeyCode == VK_ESCAPE)
-        codes = "\x1b";
-    else if (key.uChar.UnicodeChar != 0)
-        appendCharacter(key.uChar.UnicodeChar, codes);
-    for (WORD n = 0; n < std::max<WORD>(1, key.wRepeatCount); ++n) into += codes;
+    const wchar_t unit = key.uChar.UnicodeChar;
+    char32_t character = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        pendingHighSurrogate = unit;
+        return;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (pendingHighSurrogate == 0) return;
+        character = 0x10000 + ((static_cast<char32_t>(pendingHighSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    pendingHighSurrogate = 0;
+    into += consoleKeyCodes(ConsoleKey{key.wVirtualKeyCode, character, key.wRepeatCount});
 }
 
 bool givesCodes(const INPUT_RECORD& event) {
