@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,7 @@ inline bool writeTone(const std::string& path, const Tone& tone) {
         for (int c = 0; c < tone.channels; ++c)
             samples[f * tone.channels + c] =
                 tone.sample ? tone.sample(c, f)
-                            : 0.3 * std::sin(2 * M_PI * 440.0 * f / tone.sampleRate);
+                            : 0.3 * std::sin(2 * std::numbers::pi * 440.0 * f / tone.sampleRate);
     const bool written = sf_writef_double(file, samples.data(), frames) == frames;
     sf_close(file);
     return written;

@@ -2,6 +2,7 @@
 #include "platform/journal/journal_file.h"
 #include "platform/journal/journal_platform.h"
 #include "platform/clock.h"
+#include "platform/files/utf8_path.h"
 
 #include <gtest/gtest.h>
 
@@ -128,13 +129,13 @@ protected:
 };
 
 TEST_F(JournalFiles, AFolderOrNoFileIsRefusedSayingWhich) {
-    EXPECT_NE(refusalOf(readJournalFile(dir)).find("folder"), std::string::npos);
-    EXPECT_NE(refusalOf(readJournalFile(dir / "missing")).find("cannot open it"), std::string::npos);
+    EXPECT_NE(refusalOf(readJournalFile(utf8Of(dir))).find("folder"), std::string::npos);
+    EXPECT_NE(refusalOf(readJournalFile(utf8Of(dir / "missing"))).find("cannot open it"), std::string::npos);
 }
 
 TEST_F(JournalFiles, ARegularFileIsReadWhole) {
-    std::ofstream(dir / "trace") << kStart << "1 out x\n2 end\n";
-    const JournalRead read = readJournalFile(dir / "trace");
+    std::ofstream(dir / "trace", std::ios::binary) << kStart << "1 out x\n2 end\n";
+    const JournalRead read = readJournalFile(utf8Of(dir / "trace"));
     ASSERT_TRUE(std::holds_alternative<Journal>(read)) << refusalOf(read);
     EXPECT_TRUE(std::get<Journal>(read).complete);
 
@@ -144,7 +145,7 @@ TEST_F(JournalFiles, ARegularFileIsReadWhole) {
     for (int line = 0; line < 6000; ++line) longTrace << line << " out number " << line << "\n";
     longTrace << "6000 end\n";
     longTrace.close();
-    const JournalRead longRead = readJournalFile(dir / "long");
+    const JournalRead longRead = readJournalFile(utf8Of(dir / "long"));
     ASSERT_TRUE(std::holds_alternative<Journal>(longRead)) << refusalOf(longRead);
     const Journal& journal = std::get<Journal>(longRead);
     EXPECT_TRUE(journal.complete);

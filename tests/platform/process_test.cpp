@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -32,7 +33,8 @@ TEST(ProcessTest, TheRunningProgramIsNamedByItsAbsolutePath) {
 TEST(ProcessTest, ThisProcessLivesAndNoProcessHasAnImpossibleId) {
     EXPECT_GT(os::processId(), 0);
     EXPECT_TRUE(os::processLives(os::processId()));
-    for (long impossible : {0L, -1L, -4096L, 999'999'999'999L})
+    // The largest long lies beyond any process id the system gives (a 32-bit one on Windows too).
+    for (long impossible : {0L, -1L, -4096L, std::numeric_limits<long>::max()})
         EXPECT_FALSE(os::processLives(impossible)) << impossible;
 }
 

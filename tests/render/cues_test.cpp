@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,10 @@ constexpr double kBlockMs = 20;  // a listener's (and the ear player's) short lo
 double toneDb(const Mix& sound, double hz, long from, long count) {
     double re = 0, im = 0, weights = 0;
     for (long i = 0; i < count; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count - 1));
+        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(count - 1));
         const double x = sound.at(from + i, 0) * w;
-        re += x * std::cos(2 * M_PI * hz * double(i) / sound.rate);
-        im += x * std::sin(2 * M_PI * hz * double(i) / sound.rate);
+        re += x * std::cos(2 * std::numbers::pi * hz * double(i) / sound.rate);
+        im += x * std::sin(2 * std::numbers::pi * hz * double(i) / sound.rate);
         weights += w;
     }
     return 20 * std::log10(2 * std::hypot(re, im) / weights + 1e-12);

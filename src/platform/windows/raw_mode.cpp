@@ -1,0 +1,101 @@
+#include "platform/os/raw_mode.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <windows.h>
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
+
+namespace platform::os {
+namespace {
+
+// ---- The console's saved mode, reachable from the control handler ----------
+//
+// The control handler runs on a thread of its own that the system starts, so
+// the mode lives here, one per process, and is given back with one call.
+
+struct SavedConsole {
+    HANDLE input = nullptr;
+    DWORD original = 0;   // as the game found it: given back on every way out
+    DWORD keys = 0;       // key events one by one, no echo
+    DWORD line = 0;       // the code word: a line typed with echo and editing
+    volatile LONG changed = 0;  // a RawMode holds the console
+};
+
+SavedConsole saved;
+
+void giveBack() {
+    if (::InterlockedExchange(&saved.changed, 0) != 0) ::SetConsoleMode(saved.input, saved.original);
+}
+
+// Ctrl+C, Ctrl+Break, the console window closed, the user logging off, the
+// system shutting down: the mode is given back, then the handler that was
+// there before (the system's: the process ends) goes on.
+BOOL WINAPI onControl(DWORD) {
+    giveBack();
+    return FALSE;
+}
+
+// A crash: the mode is given back, then the crash goes on as it would have.
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+LONG WINAPI onCrash(EXCEPTION_POINTERS* exception) {
+    giveBack();
+    return previousFilter != nullptr ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+void restoreAtExit() { giveBack(); }
+
+// Keys as key events: no line to wait for, no echo, no escape sequences for
+// them; Ctrl+C still ends the game (through onControl). Mouse and window
+// events are not asked for: they would only wake the wait for a key.
+DWORD keysModeOf(DWORD mode) {
+    mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT |
+                                ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT);
+    return mode | ENABLE_PROCESSED_INPUT;
+}
+
+// A line typed with the console's own echo and editing.
+DWORD lineModeOf(DWORD mode) {
+    return keysModeOf(mode) | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+}
+
+// Saves the mode, arranges every restore, and only then changes it.
+bool enterRawMode(HANDLE input) {
+    DWORD original = 0;
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &original)) return false;
+    if (saved.changed) throw std::logic_error("another RawMode already holds a console in raw mode");
+
+    static bool arranged = false;
+    if (!arranged) {
+        arranged = std::atexit(restoreAtExit) == 0;
+        ::SetConsoleCtrlHandler(onControl, TRUE);
+        previousFilter = ::SetUnhandledExceptionFilter(onCrash);
+    }
+    saved.input = input;
+    saved.original = original;
+    saved.keys = keysModeOf(original);
+    saved.line = lineModeOf(original);
+    ::InterlockedExchange(&saved.changed, 1);
+    if (!::SetConsoleMode(input, saved.keys)) {
+        ::InterlockedExchange(&saved.changed, 0);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RawMode::RawMode(ConsoleHandle input) : active_(enterRawMode(reinterpret_cast<HANDLE>(input))) {}
+
+RawMode::~RawMode() {
+    if (active_) giveBack();
+}
+
+void RawMode::editLines(bool on) {
+    if (active_ && saved.changed) ::SetConsoleMode(saved.input, on ? saved.line : saved.keys);
+}
+
+}  // namespace platform::os
