@@ -4,6 +4,8 @@
 // samples every time and renders faster than it plays.
 #pragma once
 
+#include <AL/alc.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,8 +15,6 @@
 #include "platform/platform.h"
 #include "platform/sound/sound_settings.h"
 
-struct ALCdevice_struct;
-struct ALCcontext_struct;
 struct sf_private_tag;
 
 namespace platform {
@@ -57,12 +57,12 @@ public:
     bool hrtfEnabled() const { return hrtf_; }
 
 private:
-    MixRenderer(sf_private_tag* file, ALCdevice_struct* device, ALCcontext_struct* context,
+    MixRenderer(sf_private_tag* file, ALCdevice* device, ALCcontext* context,
                 void* renderSamples, bool hrtf, SoundLevels levels);
 
     sf_private_tag* file_;
-    ALCdevice_struct* device_;
-    ALCcontext_struct* context_;
+    ALCdevice* device_;
+    ALCcontext* context_;
     void* renderSamples_;  // alcRenderSamplesSOFT
     bool hrtf_;
     SoundLevels levels_;

@@ -2,6 +2,8 @@
 // and the WAV player.
 #pragma once
 
+#include <AL/alc.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,9 +11,6 @@
 #include <vector>
 
 #include "platform/sound/sound_settings.h"
-
-struct ALCdevice_struct;
-struct ALCcontext_struct;
 
 namespace platform {
 
@@ -39,21 +38,21 @@ public:
     std::optional<double> latencyMs() const;
 
 private:
-    OpenAlDevice(ALCdevice_struct* device, ALCcontext_struct* context, bool hrtf, SoundSettings settings);
+    OpenAlDevice(ALCdevice* device, ALCcontext* context, bool hrtf, SoundSettings settings);
     bool reopenInPlace();
 
     SoundSettings settings_;
-    ALCdevice_struct* device_;
-    ALCcontext_struct* context_;
+    ALCdevice* device_;
+    ALCcontext* context_;
     bool hrtf_;
 };
 
 // Appends the context attributes the settings ask of `device` (no terminator):
 // HRTF on or off where it is offered (nothing for automatic), and the output limiter.
-void appendSoundAttributes(ALCdevice_struct* device, SoundSettings settings,
+void appendSoundAttributes(ALCdevice* device, SoundSettings settings,
                            std::vector<int>& attributes);
 // Whether HRTF is on in the device's current context.
-bool hrtfActive(ALCdevice_struct* device);
+bool hrtfActive(ALCdevice* device);
 
 // OpenAL Soft falls back to its silent "No Output" device when nothing else
 // opens. That is no sound at all to a player, so it counts as output only when
