@@ -15,6 +15,7 @@
 #include "app/play_folder.h"
 #include "app/replay.h"
 #include "game/game.h"
+#include "platform/files/utf8_path.h"
 #include "platform/os/process.h"
 #include "platform/os/standard_streams.h"
 #include "platform/os/user_places.h"
@@ -31,10 +32,10 @@ constexpr int kUsageError = 2;
 constexpr int kNoSuchDevice = 1;
 
 // The trace file VAKSOTET_TRACE names, anchored where the game was started.
-std::optional<std::filesystem::path> traceFile() {
-    const char* path = std::getenv("VAKSOTET_TRACE");
-    if (path == nullptr || *path == '\0') return std::nullopt;
-    return app::anchored(path);
+std::optional<std::filesystem::path> traceFile(const platform::os::Environment& environment) {
+    const std::optional<std::string> path = environment("VAKSOTET_TRACE");
+    if (!path || path->empty()) return std::nullopt;
+    return app::anchored(platform::pathOfUtf8(*path));
 }
 
 // --list-devices: the names --device takes, one a line.
@@ -66,7 +67,8 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
     std::ofstream traceStream;
     std::optional<platform::TracePlatform> traced;
     if (tracePath) {
-        traceStream.open(*tracePath, std::ios::app);
+        // Binary: a trace's lines end in LF on every system.
+        traceStream.open(*tracePath, std::ios::app | std::ios::binary);
         if (traceStream) {
             traced.emplace(system, traceStream, &platform::SystemPlatform::millisSinceStart);
             traced->recordArgumentCount(options.gameArgc);
@@ -74,7 +76,7 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
             // Hungarian traces stay as they were; an English one says so, for its replay.
             if (options.language != speech::Language::hu) traced->recordLanguage(speech::languageName(options.language));
         } else
-            std::cerr << "vaksotet: cannot open the trace file " << tracePath->string()
+            std::cerr << "vaksotet: cannot open the trace file " << platform::utf8Of(*tracePath)
                       << ", playing without it\n";
     }
     platform::Platform& platform = traced ? static_cast<platform::Platform&>(*traced) : system;
@@ -89,9 +91,9 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
 int main(int argc, char** argv) {
     platform::os::prepareStandardStreams();  // before anything opens a file
     // Before any thread starts and before OpenAL Soft is first called.
-    const auto tracePath = traceFile();
-    platform::SoundLibraryLog libraryLog(tracePath.has_value());
     const auto environment = platform::os::processEnvironment();
+    const auto tracePath = traceFile(environment);
+    platform::SoundLibraryLog libraryLog(tracePath.has_value());
     const app::Options fromFile = app::loadConfig(app::configFile(platform::os::configHome(environment)), std::cerr);
     const app::ParsedOptions parsed = app::parseOptions(argc, argv, fromFile);
     if (parsed.error) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/files/regular_file.h"
+#include "platform/files/utf8_path.h"
 
 namespace app {
 
@@ -82,15 +83,15 @@ Options applyConfig(std::istream& in, const std::string& fileName, Options optio
 Options loadConfig(const std::filesystem::path& file, std::ostream& warnings) {
     if (file.empty()) return {};
     // Through the safe open: a FIFO or a device in its place is refused at once.
-    const platform::FileText read = platform::readRegularFile(file.string());
+    const platform::FileText read = platform::readRegularFile(platform::utf8Of(file));
     if (read) {
         std::istringstream in(read.text);
-        return applyConfig(in, file.string(), {}, warnings);
+        return applyConfig(in, platform::utf8Of(file), {}, warnings);
     }
     if (read.refusal == platform::os::OpenRefusal::systemError &&
         (read.error == std::errc::no_such_file_or_directory || read.error == std::errc::not_a_directory))
         return {};  // no file: nothing to say
-    warnings << "vaksotet: cannot read " << file.string() << ": " << refusalText(read)
+    warnings << "vaksotet: cannot read " << platform::utf8Of(file) << ": " << refusalText(read)
              << "; using the defaults\n";
     return {};
 }

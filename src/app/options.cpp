@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/os/user_places.h"
+
 #ifndef VAKSOTET_VERSION
 #define VAKSOTET_VERSION "0"
 #endif
@@ -48,9 +50,14 @@ void setVolume(const char* option, const char* value, double& db, std::optional<
 
 // Words the option getopt_long stopped at, in one line: `arg` is the
 // argument it was reading, `optopt` what it knows of the option.
+// A value given to an option that takes none is '?' to glibc's getopt_long
+// and ':' to MinGW's, so the '=' tells it apart from a missing value.
 std::string rejected(int id, std::string arg, int optopt) {
-    if (const auto eq = arg.find('='); eq != std::string::npos) arg.resize(eq);
+    const auto eq = arg.find('=');
+    const bool valueGiven = eq != std::string::npos;
+    if (valueGiven) arg.resize(eq);
     const bool isLong = arg.rfind("--", 0) == 0;
+    if (id == ':' && isLong && valueGiven) return "option '" + arg + "' doesn't allow an argument";
     if (id == ':') return "option '" + arg + "' requires an argument";
     if (!isLong && optopt > 0 && optopt < 256)
         return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
@@ -160,7 +167,7 @@ std::string usageText() {
            "Menus: Up/Down move, Enter chooses.\n"
            "\n"
            "109 arguments skip the start jingle. Settings (device, hrtf, latency, lang,\n"
-           "the three volumes) are read from ~/.config/vaksotet/config; see vaksotet(6).\n";
+           "the three volumes) are read from " + platform::os::configFileAsWritten("vaksotet") + "; see vaksotet(6).\n";
 }
 
 std::string versionText() { return std::string("vaksotet ") + VAKSOTET_VERSION + "\n"; }

@@ -3,6 +3,7 @@
 #include "app/recordings.h"
 #include "app/user_folder.h"
 #include "platform/os/user_places.h"
+#include "platform/files/utf8_path.h"
 
 namespace app {
 
@@ -22,7 +23,7 @@ std::optional<StartFailure> enterPlayFolder(const platform::os::Environment& env
     if (auto failure = prepareUserFolder(folder, recordings->folder))
         return StartFailure{kCannotPlay, *failure};
     std::filesystem::current_path(folder, error);
-    if (error) return StartFailure{kCannotPlay, "cannot enter " + folder.string() + ": " + error.message()};
+    if (error) return StartFailure{kCannotPlay, "cannot enter " + platform::utf8Of(folder) + ": " + error.message()};
     return std::nullopt;
 }
 
@@ -33,8 +34,8 @@ std::filesystem::path anchored(const std::filesystem::path& path) {
 }
 
 void anchorPaths(Options& options) {
-    if (options.replay) options.replay = anchored(*options.replay).string();
-    if (options.render) options.render = anchored(*options.render).string();
+    if (options.replay) options.replay = platform::utf8Of(anchored(*options.replay));
+    if (options.render) options.render = platform::utf8Of(anchored(*options.render));
 }
 
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/files/utf8_path.h"
+
 // The data folders as seen from the program's folder, in the installed tree
 // and in the Debian package; CMake derives them from the install rules.
 #ifndef VAKSOTET_DATA_FROM_BIN
@@ -43,9 +45,9 @@ std::optional<Recordings> findRecordings(const std::filesystem::path& workingDir
 
 std::string noRecordingsMessage(const std::filesystem::path& workingDirectory,
                                 const std::filesystem::path& program) {
-    std::string text = "no recordings in " + (workingDirectory / "hangok").string();
+    std::string text = "no recordings in " + platform::utf8Of(workingDirectory / "hangok");
     if (!program.empty())
-        for (const auto& installed : installedRecordings(program)) text += " or in " + installed.string();
+        for (const auto& installed : installedRecordings(program)) text += " or in " + platform::utf8Of(installed);
     return text + "; in a clone of the game ./play renders them, and the package ships them";
 }
 

@@ -1,5 +1,7 @@
 #include "app/user_folder.h"
 
+#include "platform/files/utf8_path.h"
+
 namespace app {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string because(const fs::path& path, const std::string& what, const std::string& why) {
-    return "cannot " + what + " " + path.string() + ": " + why;
+    return "cannot " + what + " " + platform::utf8Of(path) + ": " + why;
 }
 
 // Each missing folder on the way is made private to the player.
@@ -31,6 +33,9 @@ std::optional<std::string> linkRecordings(const fs::path& link, const fs::path& 
     if (fs::is_symlink(status)) {
         if (fs::read_symlink(link, error) == recordings && !error) return std::nullopt;
     } else if (fs::exists(status)) {
+        // The game installed into the per-user folder itself (as on Windows):
+        // its recordings are already there, and need no link.
+        if (fs::equivalent(link, recordings, error)) return std::nullopt;
         return because(link, "link the recordings as", "it is not a link; move it away");
     }
     // A new link renamed over the old one: the folder never lacks its recordings.

@@ -15,6 +15,8 @@ std::filesystem::path userFolder(const std::filesystem::path& stateHome);
 
 // Makes `folder` (and its missing parents) with mode 0700, and points its
 // `hangok` link at `recordings`, repointing a link that points elsewhere.
+// Where `hangok` is the recordings themselves (the game installed into the
+// folder, as on Windows), nothing is linked.
 // Returns the one line (without the program's name) saying what failed and why.
 std::optional<std::string> prepareUserFolder(const std::filesystem::path& folder,
                                              const std::filesystem::path& recordings);

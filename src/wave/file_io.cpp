@@ -8,6 +8,7 @@
 
 #include "platform/files/stale_files.h"
 #include "platform/os/process.h"
+#include "platform/files/utf8_path.h"
 
 namespace wave {
 
@@ -70,7 +71,7 @@ long writerOfTemporary(std::string_view name, std::string_view base) {
 
 void removeStaleTemporaries(const std::string& file) {
     const std::filesystem::path path(file);
-    const std::string base = path.filename().string();
+    const std::string base = platform::utf8Of(path.filename());
     platform::removeFilesOfEndedProcesses(path.has_parent_path() ? path.parent_path() : ".",
                                           [&](std::string_view name) { return writerOfTemporary(name, base); });
 }

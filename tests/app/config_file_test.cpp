@@ -99,7 +99,7 @@ TEST(ConfigFileTest, TheFileIsReadFromTheConfigurationFolder) {
     std::ostringstream warnings;
     const auto options = app::loadConfig(app::configFile(scratch / "cfg"), warnings);
     EXPECT_EQ(options.sound.hrtf, app::Hrtf::on);
-    EXPECT_EQ(warnings.str(), "vaksotet: " + (scratch / "cfg/vaksotet/config").string() +
+    EXPECT_EQ(warnings.str(), "vaksotet: " + (scratch / "cfg" / "vaksotet" / "config").string() +
                                   ":2: expected 'name = value', got 'bogus'; line ignored\n");
 }
 

@@ -13,7 +13,7 @@ protected:
     test_support::ScratchFolder scratch;
     std::filesystem::path start = scratch.folder("start");
     std::filesystem::path program = scratch / "prefix/bin/vaksotet";
-    std::filesystem::path installed = scratch / "prefix/share/vaksotet/hangok";
+    std::filesystem::path installed = scratch / "prefix" / "share" / "vaksotet" / "hangok";
 };
 
 TEST_F(RecordingsTest, InstalledRecordingsLieInTheSharedFolderBesideTheProgramsFolder) {

@@ -2,6 +2,7 @@
 // sets ALSOFT_DRIVERS=null): old numbers are forgotten, cached recordings are
 // made again, and every sound goes on where, how and as far as it was.
 #include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -47,6 +48,12 @@ protected:
         ASSERT_TRUE(device->reopen());
         stack->resume(lostAt);
     }
+    // OpenAL Soft 1.24 (ALC_SOFT_reopen_device) reopens the same device in
+    // place and keeps its objects; 1.19 makes a new device from scratch.
+    static bool reopensInPlace() {
+        return alcIsExtensionPresent(alcGetContextsDevice(alcGetCurrentContext()), "ALC_SOFT_reopen_device") ==
+               ALC_TRUE;
+    }
     bool fresh(Sound* sound) {
         const unsigned id = dynamic_cast<Voice*>(sound)->sourceId();
         return id != 0 && alIsSource(id) == AL_TRUE;
@@ -67,7 +74,16 @@ TEST_F(DeviceReopenTest, NumbersOfTheOldDeviceAreForgottenNotDeleted) {
     AlSource oldSource = AlSource::create();
     AlBuffer oldBuffer = AlBuffer::create();
     ASSERT_TRUE(oldSource && oldBuffer);
+    const bool inPlace = reopensInPlace();
     ASSERT_TRUE(device->reopen());
+    if (inPlace) {
+        // The same numbers name the same objects still.
+        EXPECT_FALSE(oldSource.stale());
+        EXPECT_FALSE(oldBuffer.stale());
+        EXPECT_EQ(alIsSource(oldSource.id()), AL_TRUE);
+        EXPECT_EQ(alIsBuffer(oldBuffer.id()), AL_TRUE);
+        return;
+    }
     EXPECT_TRUE(oldSource.stale());
     EXPECT_TRUE(oldBuffer.stale());
     EXPECT_EQ(oldSource.state(), AL_STOPPED);
@@ -89,11 +105,13 @@ TEST_F(DeviceReopenTest, CachedRecordingsAreMadeAgainFromWhatWasDecoded) {
     ASSERT_TRUE(pcm);
     const auto before = stack->cache().storeDecoded(tone, Layout::stereo, *stamp, *pcm);
     ASSERT_TRUE(before);
+    const bool inPlace = reopensInPlace();
     ASSERT_TRUE(device->reopen());
 
     const auto after = stack->cache().find(tone, Layout::stereo, *stamp);
     ASSERT_TRUE(after);
-    EXPECT_TRUE(before->stale());
+    // Kept where the device reopened in place, made again where it is new.
+    EXPECT_EQ(before->stale(), !inPlace);
     EXPECT_FALSE(after->stale());
     ALint size = 0;
     alGetBufferi(after->id(), AL_SIZE, &size);

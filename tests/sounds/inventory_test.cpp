@@ -334,7 +334,7 @@ std::set<std::string> spokenBySources() {
     for (std::string line; std::getline(recipe, line);) {
       if (line.find_first_not_of(" \t") != std::string::npos &&
           line.substr(line.find_first_not_of(" \t")).starts_with("say ")) {
-        const std::string file = entry.path().lexically_relative("sounds/recipes").string();
+        const std::string file = entry.path().lexically_relative("sounds/recipes").generic_string();
         spoken.insert("hangok/" + file.substr(0, file.size() - std::string(".recipe").size()));
         break;
       }

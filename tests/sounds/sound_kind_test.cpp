@@ -60,7 +60,7 @@ std::vector<Source> recipes() {
         const SoundKind kind = hasLayer(text, "say")     ? SoundKind::speech
                                : hasLayer(text, "score") ? SoundKind::music
                                                          : SoundKind::effect;
-        const std::string made = entry.path().lexically_relative(root).replace_extension().string();
+        const std::string made = entry.path().lexically_relative(root).replace_extension().generic_string();
         sources.push_back({"hangok/" + made, kind});
     }
     return sources;

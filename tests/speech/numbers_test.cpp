@@ -11,6 +11,7 @@
 
 #include "wave/wav_bytes.h"
 #include "wave/wave.h"
+#include "support/system_text.h"
 
 using namespace wavtest;
 namespace fs = std::filesystem;
@@ -117,7 +118,7 @@ TEST_F(SzbeszTest, MissingClipLeavesAsTheSystemTextAndWritesNothing) {
         speech::szbesz(121);
         FAIL() << "a missing clip went unnoticed";
     } catch (const char* message) {
-        EXPECT_STREQ(message, std::strerror(ENOENT));
+        EXPECT_STREQ(message, test_support::missingFileText().c_str());
     }
     EXPECT_EQ(spokenClips(), "5.wav");
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "wave/wav_bytes.h"
+#include "support/system_text.h"
 
 using namespace wavtest;
 
@@ -117,7 +118,7 @@ TEST_F(WaveFileTest, MissingFileThrowsTheSystemTextOnceKept) {
     try { CWave wave(missing); } catch (const char* message) { second = message; }
 
     ASSERT_NE(first, nullptr);
-    EXPECT_STREQ(first, std::strerror(ENOENT));
+    EXPECT_STREQ(first, test_support::missingFileText().c_str());
     EXPECT_EQ(first, second) << "a repeated failure must not make a new copy of its text";
 }
 

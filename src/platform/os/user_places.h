@@ -24,4 +24,8 @@ std::filesystem::path stateHome(const Environment& environment);
 // Why stateHome is empty, said for the player in a few words.
 std::string whyNoStateHome();
 
+// The settings file of a program named `name`, as a player of this system
+// would write it ("~/.config/<name>/config", "%APPDATA%\<name>\config").
+std::string configFileAsWritten(const std::string& name);
+
 }  // namespace platform::os

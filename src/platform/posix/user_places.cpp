@@ -45,4 +45,6 @@ std::string whyNoStateHome() {
     return "neither XDG_STATE_HOME nor HOME is set, and the user has no home folder";
 }
 
+std::string configFileAsWritten(const std::string& name) { return "~/.config/" + name + "/config"; }
+
 }  // namespace platform::os

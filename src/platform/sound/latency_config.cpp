@@ -11,6 +11,7 @@
 #include "platform/os/files.h"
 #include "platform/os/openal_config_files.h"
 #include "platform/os/process.h"
+#include "platform/files/utf8_path.h"
 
 namespace platform {
 namespace {
@@ -37,7 +38,7 @@ std::optional<std::string> readText(const std::string& path) {
 // Writes the whole text to a new private file named after this game; its path, or empty.
 std::string writeConfig(const std::string& text) {
     const auto prefix = os::temporaryFolder() / configFilePrefix(os::processId());
-    os::OutputFile file = os::OutputFile::createPrivate(prefix.string());
+    os::OutputFile file = os::OutputFile::createPrivate(utf8Of(prefix));
     if (!file) return {};
     const std::error_code written = file.write(text);
     const std::error_code closed = file.close();  // closed before a removal, as Windows wants
@@ -104,7 +105,7 @@ void removeStaleConfigs(const std::string& dir) {
 }
 
 LowLatencyConfig::LowLatencyConfig(LatencyMode mode) {
-    removeStaleConfigs(os::temporaryFolder().string());
+    removeStaleConfigs(utf8Of(os::temporaryFolder()));
     if (mode != LatencyMode::low) return;
     std::vector<std::string> texts;
     const auto playerFiles = os::openAlSoftConfigFiles(os::processEnvironment(), os::ownProgram().parent_path());

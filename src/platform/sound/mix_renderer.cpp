@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/sound/openal_device.h"
 #include "platform/sound/openal_engine.h"
@@ -30,7 +31,12 @@ SNDFILE* openWavForWriting(const std::string& path, std::string* error) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
-        if (error != nullptr) *error = "cannot write the mix to " + path + ": " + sf_strerror(nullptr);
+        if (error != nullptr) {
+            // On Windows libsndfile quotes the system's sentence with its line end.
+            std::string why = sf_strerror(nullptr);
+            while (!why.empty() && std::isspace(static_cast<unsigned char>(why.back()))) why.pop_back();
+            *error = "cannot write the mix to " + path + ": " + why;
+        }
         return nullptr;
     }
     // libsndfile's PEAK chunk of a float file carries the time it was written:

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/sound/audio_file.h"
+#include "platform/files/utf8_path.h"
 
 namespace platform {
 namespace {
@@ -15,7 +16,7 @@ std::vector<std::string> filesOf(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+        if (entry.is_regular_file(error)) names.push_back(utf8Of(entry.path().filename()));
     std::sort(names.begin(), names.end());
     const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
     for (std::string& name : names) name = prefix + name;

@@ -54,4 +54,6 @@ std::filesystem::path stateHome(const Environment& environment) {
 
 std::string whyNoStateHome() { return "LOCALAPPDATA is not set and Windows names no local application data folder"; }
 
+std::string configFileAsWritten(const std::string& name) { return "%APPDATA%\\" + name + "\\config"; }
+
 }  // namespace platform::os

@@ -8,7 +8,8 @@
 // way. The recognizer is deterministic on a given file; its thresholds are
 // set from what it heard of the voice the game uses, a little under it.
 //
-// Runs from the repository root after tools/make-sounds.
+// Runs from the repository root after tools/make-sounds; sox and the
+// recognizer are started through a POSIX shell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
