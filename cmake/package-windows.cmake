@@ -41,6 +41,10 @@ install(FILES README.md DESTINATION . RENAME README.txt)
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 install(DIRECTORY ${third_party}/ DESTINATION third-party)
 
+# cpack packages the program as built (`cmake --build build-windows --target
+# vaksotet` first): it does not build every test program before it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME vaksotet)
 set(CPACK_PACKAGE_VENDOR "Vaksötét")
