@@ -101,10 +101,11 @@ TEST(WindowsPackage, InstallsSilentlyForThePlayerPlaysFromElsewhereAndUninstalls
     EXPECT_TRUE(files.count("uninstall.exe"));
     EXPECT_TRUE(fs::is_regular_file(shortcut)) << "no Start menu entry " << shortcut;
 
-    // Played from the player's own folder: the game plays in its per-user
-    // folder, with its own copy of the recordings (Wine makes no links), and
-    // writes nothing where it is installed or where it was started.
-    const fs::path start = profile / "Documents";
+    // Played from another folder: the game plays in its per-user folder, with
+    // its own copy of the recordings (Wine makes no links), and writes nothing
+    // where it is installed or where it was started. (The profile's Documents
+    // is Wine's link to the Linux home: not a folder to play in.)
+    const fs::path start = session.driveC() / "start";
     fs::create_directories(start);
     expectPlays(session, start, installed / "vaksotet.exe");
     EXPECT_EQ(filesIn(installed), files) << "nothing written into the installed game";
