@@ -4,7 +4,6 @@
 // folder whose name has a space and Hungarian letters, and played from there.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -19,12 +18,20 @@ const fs::path kZip = wine::kWindowsBuild / ("vaksotet-" VAKSOTET_VERSION "-win6
 const fs::path kInstaller = wine::kWindowsBuild / ("vaksotet-" VAKSOTET_VERSION "-win64.exe");
 
 // The files the zip and the installer carry besides the recordings.
-const char* const kShipped[] = {"vaksotet.exe",     "OpenAL32.dll", "libsndfile-1.dll",
-                                "libmpg123-0.dll",  "libmp3lame-0.dll", "README.txt",
-                                "LICENSE.txt",      "third-party/BUILT-FROM.txt",
-                                "third-party/openal-soft/COPYING.txt", "third-party/libsndfile/COPYING.txt",
-                                "third-party/mpg123/COPYING.txt",      "third-party/lame/COPYING.txt",
-                                "hangok/menu/ujjatek.wav",             "hangok/en/menu/ujjatek.wav"};
+const char* const kShipped[] = {
+    "vaksotet.exe",
+    "OpenAL32.dll",
+    "libsndfile-1.dll",
+    "libmpg123-0.dll",
+    "libmp3lame-0.dll",
+    "README.txt",
+    "LICENSE.txt",
+    "third-party/BUILT-FROM.txt",
+    "third-party/openal-soft/COPYING.txt",
+    "third-party/libsndfile/COPYING.txt",
+    "third-party/mpg123/COPYING.txt",
+    "third-party/lame/COPYING.txt",
+};
 
 // Menu: New game; Enter cuts the intro short; p speaks the score. 109
 // arguments skip the start jingle; the end of the pipe ends the game.
@@ -46,6 +53,16 @@ std::set<std::string> filesIn(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (!entry.is_directory()) files.insert(entry.path().lexically_relative(folder).generic_string());
     return files;
+}
+
+// The program, its DLLs, the texts and the whole tree of the clone's
+// recordings, whatever folders it has, among `files`.
+void expectEveryShippedFile(const std::set<std::string>& files, const fs::path& where) {
+    for (const char* file : kShipped) EXPECT_TRUE(files.count(file)) << file << " not in " << where;
+    const std::set<std::string> recordings = filesIn(wine::kSourceDir / "hangok");
+    EXPECT_GT(recordings.size(), 0u);
+    for (const std::string& recording : recordings)
+        EXPECT_TRUE(files.count("hangok/" + recording)) << "hangok/" << recording << " not in " << where;
 }
 
 // The prefix's one player's profile: drive_c/users/<name>.
@@ -97,7 +114,7 @@ TEST(WindowsPackage, InstallsSilentlyForThePlayerPlaysFromElsewhereAndUninstalls
     const wine::Finished install = session.run(kInstaller, {"/S"});
     ASSERT_EQ(install.exitCode, 0) << install.output;
     const std::set<std::string> files = filesIn(installed);
-    for (const char* file : kShipped) EXPECT_TRUE(files.count(file)) << file << " not installed in " << installed;
+    expectEveryShippedFile(files, installed);
     EXPECT_TRUE(files.count("uninstall.exe"));
     EXPECT_TRUE(fs::is_regular_file(shortcut)) << "no Start menu entry " << shortcut;
 
@@ -145,7 +162,7 @@ TEST(WindowsPackage, TheZipsGamePlaysFromAFolderNamedWithASpaceAndHungarianLette
     ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output;
     const fs::path game = folder / ("vaksotet-" VAKSOTET_VERSION "-win64");
     const std::set<std::string> files = filesIn(game);
-    for (const char* file : kShipped) EXPECT_TRUE(files.count(file)) << file << " not in the zip";
+    expectEveryShippedFile(files, kZip);
 
     // Started in its own folder, as opening vaksotet.exe starts it: the
     // recordings beside it are the working directory's.
