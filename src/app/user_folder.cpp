@@ -1,5 +1,6 @@
 #include "app/user_folder.h"
 
+#include "app/recordings_copy.h"
 #include "platform/files/utf8_path.h"
 
 namespace app {
@@ -27,6 +28,13 @@ std::optional<std::string> makeFolders(const fs::path& folder) {
     return std::nullopt;
 }
 
+// The system (or its file system) makes no symbolic links for this user:
+// Windows' C++ library never does, FAT refuses them.
+bool linksUnsupported(const std::error_code& error) {
+    return error == std::errc::function_not_supported || error == std::errc::operation_not_supported ||
+           error == std::errc::operation_not_permitted;
+}
+
 std::optional<std::string> linkRecordings(const fs::path& link, const fs::path& recordings) {
     std::error_code error;
     const auto status = fs::symlink_status(link, error);
@@ -42,6 +50,7 @@ std::optional<std::string> linkRecordings(const fs::path& link, const fs::path& 
     const fs::path fresh = link.parent_path() / ".hangok.new";
     fs::remove(fresh, error);
     fs::create_directory_symlink(recordings, fresh, error);
+    if (linksUnsupported(error) && !fs::exists(status)) return copyRecordings(link, recordings);
     if (!error) fs::rename(fresh, link, error);
     if (error) {
         std::error_code ignored;
@@ -57,6 +66,7 @@ fs::path userFolder(const fs::path& stateHome) { return stateHome / "vaksotet"; 
 
 std::optional<std::string> prepareUserFolder(const fs::path& folder, const fs::path& recordings) {
     if (auto failure = makeFolders(folder)) return failure;
+    if (isRecordingsCopy(folder / "hangok")) return copyRecordings(folder / "hangok", recordings);
     return linkRecordings(folder / "hangok", recordings);
 }
 

@@ -65,6 +65,13 @@ public:
         return shell(line + "</dev/null");
     }
 
+    // Waits until every program in this prefix has ended, a program's own
+    // children too (an uninstaller goes on from a copy of itself): its
+    // wineserver ends then.
+    void waitForPrograms() const {
+        shell("WINEPREFIX=" + shellQuoted(driveC().parent_path().string()) + " wineserver --wait >/dev/null 2>&1");
+    }
+
     std::filesystem::path sessionFile() const { return scratch_ / "wine-session"; }
     // The prefix's drive C:, as a Linux path.
     std::filesystem::path driveC() const {
