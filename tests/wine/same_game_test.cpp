@@ -184,7 +184,7 @@ protected:
         ProgramRun run(how);
         const std::optional<int> status = run.awaitExit(Millis(60000));
         Result result;
-        result.screen = visibleText(run.settledScreen());
+        result.screen = shownAsOneLine(run.settledScreen());
         if (status && WIFEXITED(*status)) result.status = WEXITSTATUS(*status);
         return result;
     }

@@ -123,7 +123,7 @@ TEST_F(WineTerminalTest, InAGameF1DeleteAndThePauseMenuAnswerAndItsExitEnds) {
     EXPECT_TRUE(exitedWithZero(run));
     EXPECT_TRUE(sameModesAsAtStart(run));
 
-    const std::string screen = visibleText(run.settledScreen());
+    const std::string screen = shownAsOneLine(run.settledScreen());
     for (const char* line : {"Sugo", "Enter code", "|bonuszvit|", "4"})
         EXPECT_NE(screen.find(line), std::string::npos) << line << " in " << ProgramRun::printable(screen);
 }
@@ -148,9 +148,9 @@ void WineTerminalTest::playToTheEnd(ProgramRun& run, TerminalPlayer::Plan plan, 
     TerminalPlayer player(run, plan);
     ASSERT_TRUE(player.play());
     EXPECT_EQ(player.result(), "out " + result + "\\n");
-    // Its start, up to the points: the whole line is longer than the terminal is wide.
+    // Its start, up to the points.
     const std::string points = result.substr(0, result.find(" pontod lett") + 12);
-    EXPECT_NE(visibleText(run.settledScreen()).find(points), std::string::npos)
+    EXPECT_NE(shownAsOneLine(run.settledScreen()).find(points), std::string::npos)
         << ProgramRun::printable(visibleText(run.screen()));
     run.type(keys::upCsi);
     ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));

@@ -31,8 +31,9 @@ protected:
 };
 
 // The text a terminal shows of `bytes`: Wine's console wraps what the program
-// writes in sequences that move and hide the cursor and clear lines; those
-// (CSI and OSC sequences, character set choices) are taken out.
+// writes in sequences that hide and show the cursor and clear lines, and
+// draws a space as a move of the cursor. Those moves become spaces again; the
+// other sequences (CSI and OSC ones, character set choices) are taken out.
 inline std::string visibleText(std::string_view bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -43,8 +44,13 @@ inline std::string visibleText(std::string_view bytes) {
         if (i + 1 >= bytes.size()) break;
         const char kind = bytes[++i];
         if (kind == '[') {  // parameters and intermediates, then a final byte from @ to ~
+            const std::size_t start = i + 1;
             while (i + 1 < bytes.size() && !(bytes[i + 1] >= '@' && bytes[i + 1] <= '~')) ++i;
             ++i;
+            if (i < bytes.size() && bytes[i] == 'C') {  // the cursor forward: as many spaces
+                const std::string count(bytes.substr(start, i - start));
+                text.append(count.empty() ? 1 : static_cast<std::size_t>(std::stoi(count)), ' ');
+            }
         } else if (kind == ']') {  // up to BEL or ESC backslash
             while (i + 1 < bytes.size() && bytes[i + 1] != '\a' && bytes[i + 1] != '\x1b') ++i;
             ++i;
@@ -53,6 +59,15 @@ inline std::string visibleText(std::string_view bytes) {
             ++i;
         }
     }
+    return text;
+}
+
+// The visible text as one line: Wine's console breaks a line that reaches the
+// terminal's width itself, so a message is looked for with every line break
+// taken out.
+inline std::string shownAsOneLine(std::string_view bytes) {
+    std::string text = visibleText(bytes);
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
 }
 

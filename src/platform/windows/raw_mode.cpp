@@ -86,6 +86,12 @@ bool enterRawMode(HANDLE input) {
         ::InterlockedExchange(&saved.changed, 0);
         return false;
     }
+    // A look at the queue, which takes nothing from it: Wine's console takes
+    // a Unix terminal (no echo, no line) only once the input is first asked
+    // for, and keys typed before that would be echoed.
+    INPUT_RECORD event;
+    DWORD count = 0;
+    ::PeekConsoleInputW(input, &event, 1, &count);
     return true;
 }
 
