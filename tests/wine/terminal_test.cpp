@@ -148,10 +148,8 @@ void WineTerminalTest::playToTheEnd(ProgramRun& run, TerminalPlayer::Plan plan, 
     TerminalPlayer player(run, plan);
     ASSERT_TRUE(player.play());
     EXPECT_EQ(player.result(), "out " + result + "\\n");
-    // Its start, up to the points.
-    const std::string points = result.substr(0, result.find(" pontod lett") + 12);
-    EXPECT_NE(shownAsOneLine(run.settledScreen()).find(points), std::string::npos)
-        << ProgramRun::printable(visibleText(run.screen()));
+    EXPECT_NE(shownAsOneLine(run.settledScreen()).find(result), std::string::npos)
+        << "the result on the screen: " << ProgramRun::printable(visibleText(run.screen()));
     run.type(keys::upCsi);
     ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
     run.type(keys::enter);
