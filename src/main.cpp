@@ -67,7 +67,7 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
     std::ofstream traceStream;
     std::optional<platform::TracePlatform> traced;
     if (tracePath) {
-        // Binary: a trace's lines end in LF on every system.
+        // Binary: lines end in LF on every system, so a trace replays on any of them.
         traceStream.open(*tracePath, std::ios::app | std::ios::binary);
         if (traceStream) {
             traced.emplace(system, traceStream, &platform::SystemPlatform::millisSinceStart);

@@ -61,6 +61,7 @@ struct Launch {
     bool inputClosed = false;            // started with standard input closed (`<&-`)
     bool traced = true;                  // VAKSOTET_TRACE set to the run's trace file
     std::vector<std::string> environment{};  // "NAME=value" added after the rest (ALSOFT_DRIVERS too)
+    std::vector<std::string> launcher{};     // words put before the program that run it (wine-run exec SESSION)
 };
 
 // 109 arguments make the argument count 110, the restart marker that skips the start jingle.
@@ -267,7 +268,8 @@ private:
 
     void start(const Launch& launch) {
         // Everything the child needs is built before the fork: after it, only exec.
-        std::vector<std::string> argStrings{launch.program};
+        std::vector<std::string> argStrings = launch.launcher;
+        argStrings.push_back(launch.program);
         argStrings.insert(argStrings.end(), launch.arguments.begin(), launch.arguments.end());
         std::vector<std::string> envStrings;
         for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -24,6 +24,7 @@ public:
     struct Plan {
         int kills = 121;                 // walks on until this many monsters are dead; 121 is the whole game
         Millis beforeEachShot{0};        // a pause before each shot, so that each is heard alone
+        Millis beforeEachTurn{0};        // a pause before each turn, so that each place is heard a while
         bool startsWithADown = false;    // one Down, which does nothing, before the first step
         bool thenLosesEveryLife = false; // after the kills, lets every monster's time run out
         std::string spoken = "hangok/";  // where the spoken recordings are: "hangok/en/" for an English game
@@ -104,6 +105,7 @@ private:
         const std::string turned = radarHandle.empty() ? "setPosition " + handleOf(monster.text) + " "
                                                        : "setIsPaused " + radarHandle + " ";
         while (facing != monsterSide) {
+            std::this_thread::sleep_for(plan_.beforeEachTurn);
             const auto turn = press(keys::rightCsi, "key 77", {turned, "play2D effektmotor hangok/halal.wav"});
             if (!turn) return false;
             if (turn->text.starts_with("play2D")) return lost("the monster's time ran out (" + monster.text + ")");

@@ -47,11 +47,16 @@ public:
     WineSession(const WineSession&) = delete;
     WineSession& operator=(const WineSession&) = delete;
 
+    // The words put before a program to run it in this prefix.
+    std::vector<std::string> launcher() const {
+        return {(kSourceDir / "tools/windows/wine-run").string(), "exec", sessionFile().string()};
+    }
+
     // The command line that runs `program` with `arguments` in this prefix.
     std::vector<std::string> command(const std::filesystem::path& program,
                                      const std::vector<std::string>& arguments = {}) const {
-        std::vector<std::string> words{(kSourceDir / "tools/windows/wine-run").string(), "exec",
-                                       sessionFile().string(), program.string()};
+        std::vector<std::string> words = launcher();
+        words.push_back(program.string());
         words.insert(words.end(), arguments.begin(), arguments.end());
         return words;
     }

@@ -33,9 +33,12 @@ void giveBack() {
 
 // Ctrl+C, Ctrl+Break, the console window closed, the user logging off, the
 // system shutting down: the mode is given back, then the handler that was
-// there before (the system's: the process ends) goes on.
-BOOL WINAPI onControl(DWORD) {
+// there before (the system's: the process ends) goes on. Ctrl+C and
+// Ctrl+Break end the game here, with the status Windows' own handler gives:
+// Wine's would end it with 0, as if the game had finished by itself.
+BOOL WINAPI onControl(DWORD event) {
     giveBack();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ::ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 
@@ -83,6 +86,12 @@ bool enterRawMode(HANDLE input) {
         ::InterlockedExchange(&saved.changed, 0);
         return false;
     }
+    // A look at the queue, which takes nothing from it: Wine's console takes
+    // a Unix terminal (no echo, no line) only once the input is first asked
+    // for, and keys typed before that would be echoed.
+    INPUT_RECORD event;
+    DWORD count = 0;
+    ::PeekConsoleInputW(input, &event, 1, &count);
     return true;
 }
 
