@@ -5,8 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include <sys/resource.h>
-
+#include "cpu_seconds.h"
 #include "platform/clock.h"
 
 namespace {
@@ -14,13 +13,6 @@ namespace {
 // bench/run --quick: a second's worth, to show it works.
 const int kSleeps = std::getenv("VAKSOTET_BENCH_QUICK") != nullptr ? 64 : 640;
 const double kExpectedSeconds = kSleeps * platform::kTickNanos / 1e9;  // 10.0 (1.0 quick)
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 void BM_SixHundredFortyOneMsSleeps(benchmark::State& state) {
     double wallSeconds = 0;
@@ -31,11 +23,11 @@ void BM_SixHundredFortyOneMsSleeps(benchmark::State& state) {
     auto tick = [&] { platform::sleepOnSchedule(1, schedule, clock); };
     for (auto _ : state) {
         tick();  // start on a grid point, as a game's tick loop does
-        double cpuBefore = cpuSeconds();
+        double cpuBefore = bench::processCpuSeconds();
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kSleeps; ++i) tick();
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpuUsed = cpuSeconds() - cpuBefore;
+        cpuUsed = bench::processCpuSeconds() - cpuBefore;
     }
     state.counters["seconds"] = wallSeconds;
     state.counters["error_pct"] = (wallSeconds - kExpectedSeconds) / kExpectedSeconds * 100;
