@@ -118,6 +118,29 @@ TEST_F(DeviceReopenTest, CachedRecordingsAreMadeAgainFromWhatWasDecoded) {
     EXPECT_EQ(std::size_t(size), pcm->samples.size() * sizeof(std::int16_t));
 }
 
+// Playing on the default output, its change (headphones plugged in) is taken
+// as a loss until the device reopens on the new default. OpenAL Soft 1.19
+// tells of no such change; a device the player named is never followed.
+TEST_F(DeviceReopenTest, AChangedDefaultOutputIsFollowedAndANamedDeviceIsNot) {
+    if (!device->followsDefaultOutput()) GTEST_SKIP() << "this OpenAL Soft tells of no change of the default output";
+    ASSERT_TRUE(device->connected());
+    noteDefaultOutputChanged();
+    EXPECT_FALSE(device->connected());
+    ASSERT_TRUE(device->reopen());
+    EXPECT_TRUE(device->connected());
+
+    engine.reset();
+    stack.reset();
+    device.reset();
+    SoundSettings named;
+    named.device = "No Output";
+    device = OpenAlDevice::open(named);
+    ASSERT_TRUE(device);
+    EXPECT_FALSE(device->followsDefaultOutput());
+    noteDefaultOutputChanged();
+    EXPECT_TRUE(device->connected());
+}
+
 TEST_F(DeviceReopenTest, SoundsGoOnAsTheyWereAskedAndAsFarAsTheyHadGone) {
     engine = stack->createEngine();
     Sound* music = engine->play2D(tone, true, false, true);

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,6 +39,33 @@ ALCcontext* currentContext(ALCdevice* device, SoundSettings settings) {
 
 // ALC_SOFT_reopen_device, newer than the OpenAL Soft headers this is built with.
 using ReopenDevice = ALCboolean(ALC_APIENTRY*)(ALCdevice*, const ALCchar*, const ALCint*);
+
+// ALC_SOFT_system_events (OpenAL Soft 1.24), newer than Debian 12's headers:
+// the system's default output changed (headphones plugged in, another chosen).
+constexpr ALCenum kDefaultDeviceChanged = 0x19D6;  // ALC_EVENT_TYPE_DEFAULT_DEVICE_CHANGED_SOFT
+constexpr ALCenum kPlaybackDevice = 0x19D4;        // ALC_PLAYBACK_DEVICE_SOFT
+using EventProc = void(ALC_APIENTRY*)(ALCenum, ALCenum, ALCdevice*, ALCsizei, const ALCchar*, void*);
+using EventControl = ALCboolean(ALC_APIENTRY*)(ALCsizei, const ALCenum*, ALCboolean);
+using EventCallback = void(ALC_APIENTRY*)(EventProc, void*);
+
+// Set on OpenAL Soft's own thread, taken by the game's sound keeping.
+std::atomic<bool> defaultOutputChanged{false};
+
+void ALC_APIENTRY noteSystemEvent(ALCenum event, ALCenum deviceType, ALCdevice*, ALCsizei, const ALCchar*,
+                                  void*) noexcept {
+    if (event == kDefaultDeviceChanged && deviceType == kPlaybackDevice) defaultOutputChanged = true;
+}
+
+// Asks OpenAL Soft to tell when the default output changes; false where it cannot.
+bool watchDefaultOutput() {
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_system_events") != ALC_TRUE) return false;
+    auto control = reinterpret_cast<EventControl>(alcGetProcAddress(nullptr, "alcEventControlSOFT"));
+    auto callback = reinterpret_cast<EventCallback>(alcGetProcAddress(nullptr, "alcEventCallbackSOFT"));
+    if (control == nullptr || callback == nullptr) return false;
+    callback(noteSystemEvent, nullptr);
+    const ALCenum events[] = {kDefaultDeviceChanged};
+    return control(1, events, ALC_TRUE) == ALC_TRUE;
+}
 
 std::string_view deviceName(ALCdevice* device) {
     // OpenAL Soft 1.19 names the opened device under ALC_ALL_DEVICES_SPECIFIER.
@@ -128,10 +156,19 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings settings) {
     return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(device, context, hrtfActive(device), settings));
 }
 
+// Playing on the default output, the game follows it where it changes: the
+// change is taken as a loss, and the reopen in place finds the new default.
 OpenAlDevice::OpenAlDevice(ALCdevice* device, ALCcontext* context, bool hrtf, SoundSettings settings)
-    : settings_(std::move(settings)), device_(device), context_(context), hrtf_(hrtf) {}
+    : settings_(std::move(settings)),
+      device_(device),
+      context_(context),
+      hrtf_(hrtf),
+      followsDefault_(!settings_.device && watchDefaultOutput()) {}
+
+void noteDefaultOutputChanged() { defaultOutputChanged = true; }
 
 bool OpenAlDevice::connected() const {
+    if (followsDefault_ && defaultOutputChanged) return false;
     ALCint connected = ALC_TRUE;
     if (alcIsExtensionPresent(device_, "ALC_EXT_disconnect") == ALC_TRUE)
         alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
@@ -139,6 +176,8 @@ bool OpenAlDevice::connected() const {
 }
 
 bool OpenAlDevice::reopen() {
+    // Taken first: a change while the device reopens is followed again.
+    if (followsDefault_) defaultOutputChanged = false;
     if (reopenInPlace()) return true;
     ALCdevice* device = openOutput(settings_);
     if (device == nullptr) return false;

@@ -25,6 +25,10 @@ public:
     OpenAlDevice& operator=(const OpenAlDevice&) = delete;
 
     bool hrtfEnabled() const { return hrtf_; }
+    // True where the game plays on the default output and OpenAL Soft tells
+    // when that changes (ALC_SOFT_system_events): connected() is then false
+    // from the change until reopen().
+    bool followsDefaultOutput() const { return followsDefault_; }
     // False once OpenAL Soft has found the device gone (its server or card).
     bool connected() const;
     // Opens the same device with the same settings in place of a lost one and
@@ -45,7 +49,11 @@ private:
     ALCdevice* device_;
     ALCcontext* context_;
     bool hrtf_;
+    bool followsDefault_;
 };
+
+// What OpenAL Soft's event says when the default output changes (for tests).
+void noteDefaultOutputChanged();
 
 // Appends the context attributes the settings ask of `device` (no terminator):
 // HRTF on or off where it is offered (nothing for automatic), and the output limiter.
