@@ -2,7 +2,6 @@
 // in, then the real machine, traced when VAKSOTET_TRACE names a file, handed
 // to the game.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -95,7 +94,7 @@ int main(int argc, char** argv) {
     const auto tracePath = traceFile(environment);
     platform::SoundLibraryLog libraryLog(tracePath.has_value());
     const app::Options fromFile = app::loadConfig(app::configFile(platform::os::configHome(environment)), std::cerr);
-    const app::ParsedOptions parsed = app::parseOptions(argc, argv, fromFile);
+    const app::ParsedOptions parsed = app::parseOptions(platform::os::commandLineWords(argc, argv), fromFile);
     if (parsed.error) {
         std::cerr << "vaksotet: " << *parsed.error << "\nTry 'vaksotet --help'\n";
         return kUsageError;

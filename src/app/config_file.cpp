@@ -5,6 +5,7 @@
 
 #include "platform/files/regular_file.h"
 #include "platform/files/utf8_path.h"
+#include "platform/os/user_places.h"
 
 namespace app {
 
@@ -67,7 +68,7 @@ std::string refusalText(const platform::FileText& read) {
 }  // namespace
 
 std::filesystem::path configFile(const std::filesystem::path& configHome) {
-    return configHome / "vaksotet" / "config";
+    return configHome / platform::os::ownFolderName() / "config";
 }
 
 Options applyConfig(std::istream& in, const std::string& fileName, Options options,

@@ -143,6 +143,13 @@ ParsedOptions parseOptions(int argc, char* const argv[], Options defaults) {
     return parsed;
 }
 
+ParsedOptions parseOptions(std::vector<std::string> words, Options defaults) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return parseOptions(static_cast<int>(words.size()), argv.data(), std::move(defaults));
+}
+
 std::string usageText() {
     return "Usage: vaksotet [OPTION]... [ARGUMENT]...\n"
            "An action game for the terminal, played entirely by ear.\n"
@@ -167,7 +174,7 @@ std::string usageText() {
            "Menus: Up/Down move, Enter chooses.\n"
            "\n"
            "109 arguments skip the start jingle. Settings (device, hrtf, latency, lang,\n"
-           "the three volumes) are read from " + platform::os::configFileAsWritten("vaksotet") + "; see vaksotet(6).\n";
+           "the three volumes) are read from " + platform::os::configFileAsWritten() + "; see vaksotet(6).\n";
 }
 
 std::string versionText() { return std::string("vaksotet ") + VAKSOTET_VERSION + "\n"; }

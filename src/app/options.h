@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sound/sound_settings.h"
 #include "speech/language.h"
@@ -34,6 +35,8 @@ struct ParsedOptions {
 
 // Parses argv[1..argc) on top of `defaults` (the configuration file's values).
 ParsedOptions parseOptions(int argc, char* const argv[], Options defaults = {});
+// The same for the words of a command line, the program's name first.
+ParsedOptions parseOptions(std::vector<std::string> words, Options defaults = {});
 
 // A value of --hrtf or --latency, as the command line and the configuration
 // file spell it; nullopt for a value that is not allowed.

@@ -34,8 +34,8 @@ std::filesystem::path anchored(const std::filesystem::path& path) {
 }
 
 void anchorPaths(Options& options) {
-    if (options.replay) options.replay = platform::utf8Of(anchored(*options.replay));
-    if (options.render) options.render = platform::utf8Of(anchored(*options.render));
+    if (options.replay) options.replay = platform::utf8Of(anchored(platform::pathOfUtf8(*options.replay)));
+    if (options.render) options.render = platform::utf8Of(anchored(platform::pathOfUtf8(*options.render)));
 }
 
 }  // namespace app

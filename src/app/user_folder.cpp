@@ -2,6 +2,7 @@
 
 #include "app/recordings_copy.h"
 #include "platform/files/utf8_path.h"
+#include "platform/os/user_places.h"
 
 namespace app {
 
@@ -62,7 +63,7 @@ std::optional<std::string> linkRecordings(const fs::path& link, const fs::path& 
 
 }  // namespace
 
-fs::path userFolder(const fs::path& stateHome) { return stateHome / "vaksotet"; }
+fs::path userFolder(const fs::path& stateHome) { return stateHome / platform::os::ownFolderName(); }
 
 std::optional<std::string> prepareUserFolder(const fs::path& folder, const fs::path& recordings) {
     if (auto failure = makeFolders(folder)) return failure;

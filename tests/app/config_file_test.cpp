@@ -9,6 +9,7 @@
 #include <future>
 #include <sstream>
 
+#include "platform/os/user_places.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -95,11 +96,12 @@ TEST(ConfigFileTest, NoFileGivesTheDefaultsWithoutAWord) {
 
 TEST(ConfigFileTest, TheFileIsReadFromTheConfigurationFolder) {
     test_support::ScratchFolder scratch;
-    scratch.file("cfg/vaksotet/config", "hrtf = on\nbogus\n");
+    const std::filesystem::path own = platform::os::ownFolderName();  // "Vaksotet" on Windows
+    scratch.file(std::filesystem::path("cfg") / own / "config", "hrtf = on\nbogus\n");
     std::ostringstream warnings;
     const auto options = app::loadConfig(app::configFile(scratch / "cfg"), warnings);
     EXPECT_EQ(options.sound.hrtf, app::Hrtf::on);
-    EXPECT_EQ(warnings.str(), "vaksotet: " + (scratch / "cfg" / "vaksotet" / "config").string() +
+    EXPECT_EQ(warnings.str(), "vaksotet: " + (scratch / "cfg" / own / "config").string() +
                                   ":2: expected 'name = value', got 'bogus'; line ignored\n");
 }
 

@@ -10,10 +10,7 @@ namespace {
 
 app::ParsedOptions parse(std::vector<std::string> words, app::Options defaults = {}) {
     words.insert(words.begin(), "vaksotet");
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return app::parseOptions(static_cast<int>(words.size()), argv.data(), defaults);
+    return app::parseOptions(std::move(words), defaults);
 }
 
 std::vector<std::string> operands(int count) {
@@ -143,6 +140,12 @@ TEST(OptionsTest, HelpNamesEveryOptionAndFitsOneScreen) {
     int lines = 0;
     for (char c : help) lines += c == '\n';
     EXPECT_LE(lines, 24);
+    // The settings file, as a player of this system would look for it.
+#ifdef _WIN32
+    EXPECT_NE(help.find("%APPDATA%\\Vaksotet\\config"), std::string::npos) << help;
+#else
+    EXPECT_NE(help.find("~/.config/vaksotet/config"), std::string::npos) << help;
+#endif
     EXPECT_EQ(app::versionText().rfind("vaksotet ", 0), 0u);
 }
 

@@ -108,8 +108,8 @@ TEST(WindowsPackage, InstallsSilentlyForThePlayerPlaysFromElsewhereAndUninstalls
     ASSERT_FALSE(profile.empty()) << "no player's profile in " << session.driveC();
     const fs::path installed = profile / "AppData/Local/Programs/Vaksotet";
     const fs::path shortcut = profile / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vaksötét.lnk";
-    const fs::path playFolder = profile / "AppData/Local/vaksotet";
-    const fs::path settings = profile / "AppData/Roaming/vaksotet";
+    const fs::path playFolder = profile / "AppData/Local/Vaksotet";
+    const fs::path settings = profile / "AppData/Roaming/Vaksotet";
 
     const wine::Finished install = session.run(kInstaller, {"/S"});
     ASSERT_EQ(install.exitCode, 0) << install.output;
@@ -174,7 +174,7 @@ TEST(WindowsPackage, TheZipsGamePlaysFromAFolderNamedWithASpaceAndHungarianLette
     fs::create_directories(start);
     expectPlays(session, start, game / "vaksotet.exe");
     EXPECT_TRUE(filesIn(start).empty());
-    EXPECT_GT(fs::file_size(profileOf(session) / "AppData/Local/vaksotet/szamok.wav"), 44u);
+    EXPECT_GT(fs::file_size(profileOf(session) / "AppData/Local/Vaksotet/szamok.wav"), 44u);
 }
 
 }  // namespace

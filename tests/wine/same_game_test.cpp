@@ -215,7 +215,7 @@ TEST_F(SameGameTest, ATraceOfEitherSystemReplaysOnTheOtherWithNoDifference) {
 }
 
 TEST_F(SameGameTest, RendersOfOneFightPutTheMonsterWhereTheTraceSaysOnBothSystems) {
-    const std::filesystem::path fight = dir / "fight.trace";
+    const std::filesystem::path fight = dir / "harc-ő.trace";  // read by its UTF-8 name, as the mix is written
     // Each place is heard alone for a while before the key that changes it.
     ASSERT_NO_FATAL_FAILURE(
         record(onLinux(), {.kills = 3, .beforeEachShot = Millis(400), .beforeEachTurn = Millis(400)}, fight));
@@ -235,7 +235,8 @@ TEST_F(SameGameTest, RendersOfOneFightPutTheMonsterWhereTheTraceSaysOnBothSystem
         return arguments;
     };
     System systems[] = {{"Linux", onLinux(renderTo("linux.wav")), onLinux(renderTo("linux-quiet.wav"))},
-                        {"Wine", underWine(renderTo("wine.wav")), underWine(renderTo("wine-quiet.wav"))}};
+                        // ő is in no Western ANSI code page: the mix is written by its UTF-8 name
+                        {"Wine", underWine(renderTo("wine-ő.wav")), underWine(renderTo("wine-ő-quiet.wav"))}};
     Render mixes[2], rests[2];
     for (int s = 0; s < 2; ++s) {
         systems[s].quiet.sourceDir = silent;

@@ -8,8 +8,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::os {
+
+// The words the program was started with, its name first, in UTF-8: on
+// Windows `argv` holds them in the ANSI code page, which cannot spell every
+// file name a player may give, and the system's own wide command line can.
+std::vector<std::string> commandLineWords(int argc, char** argv);
 
 // Looks a variable up: nullopt when it is not set (an empty value is set).
 using Environment = std::function<std::optional<std::string>(std::string_view name)>;

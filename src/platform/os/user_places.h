@@ -24,8 +24,13 @@ std::filesystem::path stateHome(const Environment& environment);
 // Why stateHome is empty, said for the player in a few words.
 std::string whyNoStateHome();
 
-// The settings file of a program named `name`, as a player of this system
-// would write it ("~/.config/<name>/config", "%APPDATA%\<name>\config").
-std::string configFileAsWritten(const std::string& name);
+// The name of the game's own folder in configHome and stateHome, as this
+// system's programs spell theirs ("vaksotet" beside "pulse"; "Vaksotet"
+// beside "Microsoft").
+const char* ownFolderName();
+
+// The game's settings file as a player of this system would write it
+// ("~/.config/vaksotet/config", "%APPDATA%\Vaksotet\config").
+std::string configFileAsWritten();
 
 }  // namespace platform::os

@@ -23,6 +23,8 @@ bool setEnvironmentVariable(std::string_view name, const std::string& value) {
 
 void unsetEnvironmentVariable(std::string_view name) { ::unsetenv(std::string(name).c_str()); }
 
+std::vector<std::string> commandLineWords(int argc, char** argv) { return {argv, argv + argc}; }
+
 std::filesystem::path ownProgram() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -45,6 +45,8 @@ std::string whyNoStateHome() {
     return "neither XDG_STATE_HOME nor HOME is set, and the user has no home folder";
 }
 
-std::string configFileAsWritten(const std::string& name) { return "~/.config/" + name + "/config"; }
+const char* ownFolderName() { return "vaksotet"; }
+
+std::string configFileAsWritten() { return std::string("~/.config/") + ownFolderName() + "/config"; }
 
 }  // namespace platform::os

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/os/sound_file.h"
 #include "platform/sound/openal_device.h"
 #include "platform/sound/openal_engine.h"
 #include "platform/sound/sound_stack.h"
@@ -29,7 +30,7 @@ SNDFILE* openWavForWriting(const std::string& path, std::string* error) {
     info.samplerate = MixRenderer::kSampleRate;
     info.channels = MixRenderer::kChannels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = platform::os::openSoundFile(path, SFM_WRITE, &info);
     if (file == nullptr) {
         if (error != nullptr) {
             // On Windows libsndfile quotes the system's sentence with its line end.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <shellapi.h>  // CommandLineToArgvW
 
 #include "platform/windows/text.h"
 
@@ -49,6 +50,20 @@ void unsetEnvironmentVariable(std::string_view name) {
     if (wideName.empty() || wideName.find(L'=') != std::wstring::npos) return;
     ::_wputenv((wideName + L"=").c_str());
     ::SetEnvironmentVariableW(wideName.c_str(), nullptr);
+}
+
+// Split as the C runtime splits it for argv, from the wide text Windows keeps.
+std::vector<std::string> commandLineWords(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr || count != argc) {  // not the line argv came from: keep argv
+        if (wide != nullptr) ::LocalFree(wide);
+        return {argv, argv + argc};
+    }
+    std::vector<std::string> words;
+    for (int i = 0; i < count; ++i) words.push_back(windows::utf8Of(wide[i]));
+    ::LocalFree(wide);
+    return words;
 }
 
 std::filesystem::path ownProgram() {

@@ -54,6 +54,8 @@ std::filesystem::path stateHome(const Environment& environment) {
 
 std::string whyNoStateHome() { return "LOCALAPPDATA is not set and Windows names no local application data folder"; }
 
-std::string configFileAsWritten(const std::string& name) { return "%APPDATA%\\" + name + "\\config"; }
+const char* ownFolderName() { return "Vaksotet"; }
+
+std::string configFileAsWritten() { return std::string("%APPDATA%\\") + ownFolderName() + "\\config"; }
 
 }  // namespace platform::os
