@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/cannot.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/utf8_path.h"
 
@@ -13,10 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMark = ".copied-from";
-
-std::string because(const fs::path& path, const std::string& what, const std::string& why) {
-    return "cannot " + what + " " + platform::utf8Of(path) + ": " + why;
-}
 
 // What the copy is made from: the recordings' folder, then each file with its
 // size and the time it was last written, in order of their paths.

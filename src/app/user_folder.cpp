@@ -1,5 +1,6 @@
 #include "app/user_folder.h"
 
+#include "app/cannot.h"
 #include "app/recordings_copy.h"
 #include "platform/files/utf8_path.h"
 #include "platform/os/user_places.h"
@@ -9,10 +10,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string because(const fs::path& path, const std::string& what, const std::string& why) {
-    return "cannot " + what + " " + platform::utf8Of(path) + ": " + why;
-}
 
 // Each missing folder on the way is made private to the player.
 std::optional<std::string> makeFolders(const fs::path& folder) {

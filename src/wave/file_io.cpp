@@ -70,7 +70,7 @@ long writerOfTemporary(std::string_view name, std::string_view base) {
 }  // namespace
 
 void removeStaleTemporaries(const std::string& file) {
-    const std::filesystem::path path(file);
+    const std::filesystem::path path = platform::pathOfUtf8(file);
     const std::string base = platform::utf8Of(path.filename());
     platform::removeFilesOfEndedProcesses(path.has_parent_path() ? path.parent_path() : ".",
                                           [&](std::string_view name) { return writerOfTemporary(name, base); });

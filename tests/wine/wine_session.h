@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,9 +81,9 @@ public:
     std::filesystem::path sessionFile() const { return scratch_ / "wine-session"; }
     // The prefix's drive C:, as a Linux path.
     std::filesystem::path driveC() const {
-        Finished prefix = shell("cat " + shellQuoted(sessionFile().string()));
-        while (!prefix.output.empty() && prefix.output.back() == '\n') prefix.output.pop_back();
-        return std::filesystem::path(prefix.output) / "drive_c";
+        std::string prefix;
+        std::getline(std::ifstream(sessionFile()), prefix);  // the one line wine-run wrote
+        return std::filesystem::path(prefix) / "drive_c";
     }
 
     static Finished shell(const std::string& line) {

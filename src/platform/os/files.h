@@ -51,6 +51,13 @@ public:
 
 private:
     friend InputFile openRegularFile(const std::string& path);
+    // Nothing open, and why.
+    static InputFile refused(OpenRefusal refusal, std::error_code error) {
+        InputFile file;
+        file.refusal_ = refusal;
+        file.error_ = error;
+        return file;
+    }
     struct Handle;  // the system's, known only to the system's folder
     std::unique_ptr<Handle> handle_;
     OpenRefusal refusal_ = OpenRefusal::systemError;

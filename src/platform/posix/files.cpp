@@ -41,27 +41,21 @@ InputFile::InputFile(InputFile&& other) noexcept = default;
 InputFile& InputFile::operator=(InputFile&& other) noexcept = default;
 
 InputFile openRegularFile(const std::string& path) {
-    InputFile file;
-    auto refuse = [&](OpenRefusal refusal, std::error_code error) {
-        file.handle_.reset();
-        file.refusal_ = refusal;
-        file.error_ = error;
-        return std::move(file);
-    };
     // Anything but a regular file is refused before it is opened: opening a
     // device can have effects of its own.
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return refuse(OpenRefusal::systemError, lastError());
-    if (refusalFor(status.st_mode) != OpenRefusal::none) return refuse(refusalFor(status.st_mode), {});
+    if (::stat(path.c_str(), &status) != 0) return InputFile::refused(OpenRefusal::systemError, lastError());
+    if (refusalFor(status.st_mode) != OpenRefusal::none) return InputFile::refused(refusalFor(status.st_mode), {});
 
     // The path may have been replaced since the look: O_NONBLOCK keeps a FIFO
     // from holding the open, O_NOCTTY keeps a terminal from becoming ours.
     // O_NONBLOCK stays: it changes nothing for a regular file.
     posix::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd) return refuse(OpenRefusal::systemError, lastError());
-    if (::fstat(fd.get(), &status) != 0) return refuse(OpenRefusal::systemError, lastError());
-    if (refusalFor(status.st_mode) != OpenRefusal::none) return refuse(refusalFor(status.st_mode), {});
+    if (!fd) return InputFile::refused(OpenRefusal::systemError, lastError());
+    if (::fstat(fd.get(), &status) != 0) return InputFile::refused(OpenRefusal::systemError, lastError());
+    if (refusalFor(status.st_mode) != OpenRefusal::none) return InputFile::refused(refusalFor(status.st_mode), {});
 
+    InputFile file;
     file.handle_ = std::make_unique<InputFile::Handle>(InputFile::Handle{std::move(fd)});
     file.refusal_ = OpenRefusal::none;
     file.error_.clear();

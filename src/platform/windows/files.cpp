@@ -88,30 +88,26 @@ InputFile::InputFile(InputFile&& other) noexcept = default;
 InputFile& InputFile::operator=(InputFile&& other) noexcept = default;
 
 InputFile openRegularFile(const std::string& path) {
-    InputFile file;
-    auto refuse = [&](OpenRefusal refusal, std::error_code error) {
-        file.handle_.reset();
-        file.refusal_ = refusal;
-        file.error_ = error;
-        return std::move(file);
-    };
     const std::wstring wide = wideOf(path);
     // A folder is refused by its attributes: opening it needs a flag of its own.
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return refuse(OpenRefusal::systemError, pathError(wide));
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refuse(OpenRefusal::folder, {});
+    if (attributes == INVALID_FILE_ATTRIBUTES) return InputFile::refused(OpenRefusal::systemError, pathError(wide));
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return InputFile::refused(OpenRefusal::folder, {});
 
     const HANDLE opened =
         ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return refuse(OpenRefusal::systemError, pathError(wide));
+    if (opened == INVALID_HANDLE_VALUE) return InputFile::refused(OpenRefusal::systemError, pathError(wide));
     auto handle = std::make_unique<InputFile::Handle>(opened);
     // A device (NUL, CON, COM1) or a pipe in a file's place: no file of ours.
-    if (::GetFileType(handle->file.get()) != FILE_TYPE_DISK) return refuse(OpenRefusal::notRegularFile, {});
+    if (::GetFileType(handle->file.get()) != FILE_TYPE_DISK)
+        return InputFile::refused(OpenRefusal::notRegularFile, {});
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle->file.get(), &information))
-        return refuse(OpenRefusal::systemError, lastError());
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refuse(OpenRefusal::folder, {});
+        return InputFile::refused(OpenRefusal::systemError, lastError());
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return InputFile::refused(OpenRefusal::folder, {});
 
+    InputFile file;
     file.handle_ = std::move(handle);
     file.refusal_ = OpenRefusal::none;
     file.error_.clear();
