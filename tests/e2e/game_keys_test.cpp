@@ -34,15 +34,7 @@ TEST_F(GameKeysTest, LifeCodeAfterF1AndDeleteAddsALife) {
     ProgramRun run(launch());
     ASSERT_TRUE(enterGame(run));
 
-    run.type(keys::f1);
-    ASSERT_TRUE(shows(run, "key 0"));
-    ASSERT_TRUE(shows(run, "key 59"));
-    ASSERT_TRUE(shows(run, "out Sugo"));
-    run.type(keys::del);
-    ASSERT_TRUE(shows(run, "key 224"));
-    ASSERT_TRUE(shows(run, "key 83"));
-    ASSERT_TRUE(shows(run, "out Enter code"));
-    ASSERT_TRUE(shows(run, "play2D effektmotor hangok/kodker.wav"));
+    ASSERT_TRUE(helpThenCodePrompt(run));
 
     // A word read with the terminal's own echo switches it on first; bytes typed
     // before that would not be echoed. A reader that echoes by itself never does.

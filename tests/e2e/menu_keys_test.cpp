@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <string>
-#include <string_view>
 
 #include "program_test.h"
 
@@ -12,32 +11,12 @@ namespace {
 
 using MainMenuTest = ProgramTest;
 
-struct Press {
-    std::string_view bytes;
-    int scanCode;             // after the prefix 224
-    std::string_view spoken;  // the item the menu names next
-};
-
 TEST_F(MainMenuTest, ArrowKeysInBothSpellingsMoveAndWrapAndEnterOnExitEnds) {
     ProgramRun run(launch());
     ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/ujjatek.wav"));
 
-    const Press presses[] = {
-        {keys::downCsi, 80, "hangok/menu/hangszoroteszt.wav"},
-        {keys::downSs3, 80, "hangok/menu/sugo.wav"},
-        {keys::upSs3, 72, "hangok/menu/hangszoroteszt.wav"},
-        {keys::upCsi, 72, "hangok/menu/ujjatek.wav"},
-        {keys::upCsi, 72, "hangok/menu/kilepes.wav"},  // from the first item to the last
-        {keys::downSs3, 80, "hangok/menu/ujjatek.wav"},  // and back round
-        {keys::upSs3, 72, "hangok/menu/kilepes.wav"},
-    };
-    for (const Press& press : presses) {
-        SCOPED_TRACE(ProgramRun::printable(press.bytes));
-        run.type(press.bytes);
-        ASSERT_TRUE(shows(run, "key 224"));
-        ASSERT_TRUE(shows(run, "key " + std::to_string(press.scanCode)));
-        ASSERT_TRUE(shows(run, "play2D zenemotor " + std::string(press.spoken)));
-    }
+    ASSERT_TRUE(arrowsGoRoundTheMainMenu(run));
+    ASSERT_TRUE(pressed(run, {{keys::upSs3, {224, 72}, "play2D zenemotor hangok/menu/kilepes.wav"}}));
 
     run.type(keys::enter);
     ASSERT_TRUE(shows(run, "key 13"));

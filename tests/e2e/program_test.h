@@ -79,6 +79,48 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // A key typed: the codes the game reads for it (224 and the scan code
+    // for an arrow), then the trace line it leads to.
+    struct Press {
+        std::string_view bytes;
+        std::vector<int> codes;
+        std::string then;
+    };
+    static ::testing::AssertionResult pressed(ProgramRun& run, const std::vector<Press>& presses) {
+        for (const Press& press : presses) {
+            run.type(press.bytes);
+            for (int code : press.codes)
+                if (auto result = shows(run, "key " + std::to_string(code)); !result)
+                    return result << "after " << ProgramRun::printable(press.bytes);
+            if (auto result = shows(run, press.then); !result)
+                return result << "after " << ProgramRun::printable(press.bytes);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The main menu's arrows in both spellings terminals send (`ESC [` and
+    // `ESC O`): down, up, and round from the first item to the last and back.
+    // From the first item to the first again.
+    static ::testing::AssertionResult arrowsGoRoundTheMainMenu(ProgramRun& run) {
+        const std::string menu = "play2D zenemotor hangok/menu/";
+        return pressed(run, {
+                                {keys::downCsi, {224, 80}, menu + "hangszoroteszt.wav"},
+                                {keys::downSs3, {224, 80}, menu + "sugo.wav"},
+                                {keys::upSs3, {224, 72}, menu + "hangszoroteszt.wav"},
+                                {keys::upCsi, {224, 72}, menu + "ujjatek.wav"},
+                                {keys::upCsi, {224, 72}, menu + "kilepes.wav"},  // from the first item to the last
+                                {keys::downSs3, {224, 80}, menu + "ujjatek.wav"},  // and back round
+                            });
+    }
+
+    // In a game: F1 prints and says the help line, Delete asks for the life code.
+    static ::testing::AssertionResult helpThenCodePrompt(ProgramRun& run) {
+        if (auto result = pressed(run, {{keys::f1, {0, 59}, "out Sugo"}, {keys::del, {224, 83}, "out Enter code"}});
+            !result)
+            return result;
+        return shows(run, "play2D effektmotor hangok/kodker.wav");
+    }
+
     // Steps forward until the first monster comes. The special weapon may call
     // first (its call takes the keys typed meanwhile): it is taken with K, and
     // the walk goes on.

@@ -38,32 +38,12 @@ protected:
     return ::testing::AssertionFailure() << "modes before " << before << "\n           after " << after;
 }
 
-struct Press {
-    std::string_view bytes;
-    int scanCode;             // after the prefix 224
-    std::string_view spoken;  // the item the menu names next
-};
-
 TEST_F(WineTerminalTest, MenuArrowsInBothSpellingsMoveAndWrapAndEnterReachesTheItem) {
     ProgramRun run(underWine());
     ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/ujjatek.wav"));
 
-    const Press presses[] = {
-        {keys::downCsi, 80, "hangok/menu/hangszoroteszt.wav"},
-        {keys::downSs3, 80, "hangok/menu/sugo.wav"},
-        {keys::upSs3, 72, "hangok/menu/hangszoroteszt.wav"},
-        {keys::upCsi, 72, "hangok/menu/ujjatek.wav"},
-        {keys::upCsi, 72, "hangok/menu/kilepes.wav"},    // from the first item to the last
-        {keys::downSs3, 80, "hangok/menu/ujjatek.wav"},  // and back round
-        {keys::downCsi, 80, "hangok/menu/hangszoroteszt.wav"},
-    };
-    for (const Press& press : presses) {
-        SCOPED_TRACE(ProgramRun::printable(press.bytes));
-        run.type(press.bytes);
-        ASSERT_TRUE(shows(run, "key 224"));
-        ASSERT_TRUE(shows(run, "key " + std::to_string(press.scanCode)));
-        ASSERT_TRUE(shows(run, "play2D zenemotor " + std::string(press.spoken)));
-    }
+    ASSERT_TRUE(arrowsGoRoundTheMainMenu(run));
+    ASSERT_TRUE(pressed(run, {{keys::downCsi, {224, 80}, "play2D zenemotor hangok/menu/hangszoroteszt.wav"}}));
 
     // The speaker test plays, then the menu names its item again.
     run.type(keys::enter);
@@ -95,15 +75,7 @@ TEST_F(WineTerminalTest, InAGameF1DeleteAndThePauseMenuAnswerAndItsExitEnds) {
     ProgramRun run(underWine());
     ASSERT_TRUE(enterGame(run));
 
-    run.type(keys::f1);
-    ASSERT_TRUE(shows(run, "key 0"));
-    ASSERT_TRUE(shows(run, "key 59"));
-    ASSERT_TRUE(shows(run, "out Sugo"));
-    run.type(keys::del);
-    ASSERT_TRUE(shows(run, "key 224"));
-    ASSERT_TRUE(shows(run, "key 83"));
-    ASSERT_TRUE(shows(run, "out Enter code"));
-    ASSERT_TRUE(shows(run, "play2D effektmotor hangok/kodker.wav"));
+    ASSERT_TRUE(helpThenCodePrompt(run));
     run.type("|bonuszvit|\r");
     ASSERT_TRUE(shows(run, "word |bonuszvit|"));
     ASSERT_TRUE(shows(run, "play2D effektmotor hangok/kodelfogadva.wav"));
