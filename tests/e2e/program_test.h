@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,6 +42,28 @@ inline ::testing::AssertionResult sameAudio(const Audio& written, const Audio& c
                                          << written.channels << " channels; the clip: " << clip.samples.size()
                                          << " samples at " << clip.sampleRate << " Hz, " << clip.channels
                                          << " channels";
+}
+
+// The repository's recordings, but one of them silent at the same length: a
+// run on them keeps its timing, and its mix less the mix of the real ones is
+// that recording alone. Empty when it cannot be made.
+inline std::filesystem::path recordingsWithSilent(const std::filesystem::path& dir, const std::string& silenced) {
+    const std::filesystem::path real = std::filesystem::path(VAKSOTET_SOURCE_DIR) / "hangok";
+    std::filesystem::create_directories(dir / "hangok");
+    for (const auto& entry : std::filesystem::directory_iterator(real))
+        if (entry.path().filename() != silenced)
+            std::filesystem::create_symlink(entry.path(), dir / "hangok" / entry.path().filename());
+    SF_INFO info{};
+    SNDFILE* in = sf_open((real / silenced).c_str(), SFM_READ, &info);
+    if (in == nullptr) return {};
+    SNDFILE* out = sf_open((dir / "hangok" / silenced).c_str(), SFM_WRITE, &info);
+    if (out != nullptr) {
+        const std::vector<short> silence(static_cast<std::size_t>(info.frames * info.channels), 0);
+        sf_writef_short(out, silence.data(), info.frames);
+        sf_close(out);
+    }
+    sf_close(in);
+    return out != nullptr ? dir : std::filesystem::path();
 }
 
 class ProgramTest : public ::testing::Test {

@@ -60,30 +60,6 @@ void awaitTheNextSecond() {
     while (std::time(nullptr) == now) std::this_thread::sleep_for(Millis(10));
 }
 
-// The repository's recordings, but one of them silent at the same length: a
-// run on them keeps its timing, and its mix less the mix of the real ones is
-// that recording alone.
-std::filesystem::path recordingsWithSilent(const std::filesystem::path& dir, const std::string& silenced) {
-    const std::filesystem::path real = std::filesystem::path(VAKSOTET_SOURCE_DIR) / "hangok";
-    std::filesystem::create_directories(dir / "hangok");
-    for (const auto& entry : std::filesystem::directory_iterator(real))
-        if (entry.path().filename() != silenced)
-            std::filesystem::create_symlink(entry.path(), dir / "hangok" / entry.path().filename());
-    SF_INFO info{};
-    SNDFILE* in = sf_open((real / silenced).c_str(), SFM_READ, &info);
-    if (in == nullptr) return {};
-    SNDFILE* out = sf_open((dir / "hangok" / silenced).c_str(), SFM_WRITE, &info);
-    if (out == nullptr) {
-        sf_close(in);
-        return {};
-    }
-    const std::vector<short> silence(static_cast<std::size_t>(info.frames * info.channels), 0);
-    sf_writef_short(out, silence.data(), info.frames);
-    sf_close(out);
-    sf_close(in);
-    return dir;
-}
-
 std::vector<float> floatsOf(const std::filesystem::path& file, SF_INFO& info) {
     info = {};
     SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);

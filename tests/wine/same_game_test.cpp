@@ -135,28 +135,6 @@ bool heardAt(Place place, double balanceDb) {
     }
 }
 
-// The recordings, but the monster's growl silent at the same length: a render
-// on them less the render on the real ones is the monster alone.
-std::filesystem::path recordingsWithSilentMonster(const std::filesystem::path& dir) {
-    const std::filesystem::path real = std::filesystem::path(VAKSOTET_SOURCE_DIR) / "hangok";
-    const std::string silenced = "szorny.wav";
-    std::filesystem::create_directories(dir / "hangok");
-    for (const auto& entry : std::filesystem::directory_iterator(real))
-        if (entry.path().filename() != silenced)
-            std::filesystem::create_symlink(entry.path(), dir / "hangok" / entry.path().filename());
-    SF_INFO info{};
-    SNDFILE* in = sf_open((real / silenced).c_str(), SFM_READ, &info);
-    if (in == nullptr) return {};
-    SNDFILE* out = sf_open((dir / "hangok" / silenced).c_str(), SFM_WRITE, &info);
-    if (out != nullptr) {
-        const std::vector<short> silence(static_cast<std::size_t>(info.frames * info.channels), 0);
-        sf_writef_short(out, silence.data(), info.frames);
-        sf_close(out);
-    }
-    sf_close(in);
-    return out != nullptr ? dir : std::filesystem::path();
-}
-
 class SameGameTest : public WineProgramTest {
 protected:
     // A game on `how`'s system: the first monsters fought by the terminal
@@ -222,7 +200,8 @@ TEST_F(SameGameTest, RendersOfOneFightPutTheMonsterWhereTheTraceSaysOnBothSystem
     const std::vector<Stretch> stretches = monsterStretches(linesOf(fight));
     ASSERT_GE(stretches.size(), 3u) << "three encounters at least";
 
-    const std::filesystem::path silent = recordingsWithSilentMonster(dir / "silent-monster");
+    // The monster's growl silent: a render on these less one on the real ones is the monster alone.
+    const std::filesystem::path silent = e2e::recordingsWithSilent(dir / "silent-monster", "szorny.wav");
     ASSERT_FALSE(silent.empty());
     struct System {
         const char* name;
