@@ -56,14 +56,16 @@ macro(close_entry)
   endif()
 endmacro()
 
-# Debian's changelog lines stay within 80 characters.
-macro(append_change_line change)
+# Debian's changelog lines stay within 80 characters. A function, not a
+# macro: a macro's arguments are read again as code, and a backslash in the
+# text (%APPDATA%\Vaksotet) would be taken for an escape.
+function(append_change_line change)
   string(LENGTH "${change}" length)
   if(length GREATER 80)
     message(FATAL_ERROR "${IN}: this line is too long for the Debian changelog: ${change}")
   endif()
-  string(APPEND text "${change}\n")
-endmacro()
+  set(text "${text}${change}\n" PARENT_SCOPE)
+endfunction()
 
 foreach(line IN LISTS lines)
   if(line MATCHES "^## ([^ ]+) \\(([^)]+)\\)$")
