@@ -55,11 +55,7 @@ TEST_F(LostStreamsTest, OutputWhoseReaderHasGoneIsNoReasonToStop) {
     ASSERT_TRUE(run.running()) << run.report();
     EXPECT_EQ(run.pipedOutput(), "0") << "its first byte reached the reader";
 
-    run.type(keys::esc);
-    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/visszaajatekhoz.wav"));
-    run.type(keys::upCsi);
-    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
-    run.type(keys::enter);
+    ASSERT_TRUE(leaveThroughThePauseMenu(run));
     EXPECT_TRUE(exitedWithZero(run));
     EXPECT_EQ(sttyG(run.terminalModes()), sttyG(run.modesAtStart()));
 }

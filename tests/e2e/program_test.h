@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,6 +43,26 @@ inline ::testing::AssertionResult sameAudio(const Audio& written, const Audio& c
                                          << written.channels << " channels; the clip: " << clip.samples.size()
                                          << " samples at " << clip.sampleRate << " Hz, " << clip.channels
                                          << " channels";
+}
+
+// A file's lines, a trace's among them.
+inline std::vector<std::string> linesOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The samples of a sound file as floats, interleaved; `info` says its layout.
+// Empty when libsndfile cannot open it.
+inline std::vector<float> floatsOf(const std::filesystem::path& file, SF_INFO& info) {
+    info = {};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (sound == nullptr) return {};
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(sound, samples.data(), info.frames);
+    sf_close(sound);
+    return samples;
 }
 
 // The repository's recordings, but one of them silent at the same length: a
@@ -142,6 +163,17 @@ protected:
             !result)
             return result;
         return shows(run, "play2D effektmotor hangok/kodker.wav");
+    }
+
+    // In a game: Esc opens the pause menu, Up goes round to its exit, and Enter takes it.
+    static ::testing::AssertionResult leaveThroughThePauseMenu(ProgramRun& run) {
+        const std::string menu = "play2D zenemotor hangok/menu/";
+        if (auto result = pressed(run, {{keys::esc, {}, menu + "visszaajatekhoz.wav"},
+                                        {keys::upCsi, {}, menu + "kilepes.wav"}});
+            !result)
+            return result;
+        run.type(keys::enter);
+        return ::testing::AssertionSuccess();
     }
 
     // Steps forward until the first monster comes. The special weapon may call

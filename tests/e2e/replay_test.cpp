@@ -22,13 +22,6 @@
 namespace e2e {
 namespace {
 
-std::vector<std::string> linesOf(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 void writeLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
     std::ofstream out(file);
     for (const std::string& line : lines) out << line << '\n';
@@ -58,16 +51,6 @@ long long msOf(const std::string& line) {
 void awaitTheNextSecond() {
     const std::time_t now = std::time(nullptr);
     while (std::time(nullptr) == now) std::this_thread::sleep_for(Millis(10));
-}
-
-std::vector<float> floatsOf(const std::filesystem::path& file, SF_INFO& info) {
-    info = {};
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
-    if (sound == nullptr) return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(sound, samples.data(), info.frames);
-    sf_close(sound);
-    return samples;
 }
 
 class ReplayTest : public ProgramTest {
@@ -113,7 +96,8 @@ protected:
             if (run.trace().count("play2D effektmotor hangok/szornyhalal.wav") > 0) --stepsLeft;
         }
         ASSERT_GE(run.trace().count("play2D effektmotor hangok/szornyhalal.wav"), 1u) << run.report();
-        leaveThroughThePauseMenu(run, to);
+        ASSERT_TRUE(leaveThroughThePauseMenu(run));
+        keep(run, to);
     }
 
     // A fight: walks to the first monster, turns to it and shoots it dead, each
@@ -124,7 +108,8 @@ protected:
         TerminalPlayer player(run, {.kills = 1, .beforeEachShot = Millis(700)});
         ASSERT_TRUE(player.play());
         run.trace().refresh();
-        leaveThroughThePauseMenu(run, to);
+        ASSERT_TRUE(leaveThroughThePauseMenu(run));
+        keep(run, to);
     }
 
     // A game played to its ending by the terminal player, its result line, and
@@ -135,15 +120,6 @@ protected:
         TerminalPlayer player(run, plan);
         ASSERT_TRUE(player.play());
         EXPECT_EQ(player.result(), "out " + result + "\\n");
-        run.type(keys::upCsi);
-        ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
-        run.type(keys::enter);
-        keep(run, to);
-    }
-
-    void leaveThroughThePauseMenu(ProgramRun& run, const std::filesystem::path& to) {
-        run.type(keys::esc);
-        ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/visszaajatekhoz.wav"));
         run.type(keys::upCsi);
         ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
         run.type(keys::enter);

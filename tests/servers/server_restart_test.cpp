@@ -111,11 +111,7 @@ TEST_P(ServerRestartTest, AFightSurvivesASilenceLongerThanItsWindow) {
     ASSERT_TRUE(shows(run, "play2D effektmotor hangok/szornyhalal1.wav"));
     EXPECT_EQ(run.trace().count("play2D effektmotor hangok/halal.wav"), 0u) << run.report();
 
-    run.type(keys::esc);
-    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/visszaajatekhoz.wav"));
-    run.type(keys::upCsi);
-    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
-    run.type(keys::enter);
+    ASSERT_TRUE(leaveThroughThePauseMenu(run));
     const std::optional<int> status = run.awaitExit();
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run.report();
     const auto trace = server.dir() / "fight.trace";

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,6 @@ using e2e::Millis;
 using e2e::ProgramRun;
 using e2e::TerminalPlayer;
 namespace keys = e2e::keys;
-
-std::vector<std::string> linesOf(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // ---- Where the monster is in a fight's trace -----------------------------------
 
@@ -100,16 +92,10 @@ struct Render {
 };
 
 Render renderOf(const std::filesystem::path& file) {
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
-    if (sound == nullptr || info.channels != 2) {
-        if (sound != nullptr) sf_close(sound);
-        return {};
-    }
-    Render render{std::vector<float>(static_cast<std::size_t>(info.frames * 2)), info.frames, info.samplerate};
-    sf_readf_float(sound, render.samples.data(), info.frames);
-    sf_close(sound);
-    return render;
+    SF_INFO info;
+    std::vector<float> samples = e2e::floatsOf(file, info);
+    if (samples.empty() || info.channels != 2) return {};
+    return {std::move(samples), static_cast<long>(info.frames), info.samplerate};
 }
 
 // The level of one channel of `mix` less `rest` over a stretch of milliseconds, in dBFS.
@@ -144,11 +130,7 @@ protected:
         ASSERT_TRUE(enterGame(run));
         TerminalPlayer player(run, plan);
         ASSERT_TRUE(player.play());
-        run.type(keys::esc);
-        ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/visszaajatekhoz.wav"));
-        run.type(keys::upCsi);
-        ASSERT_TRUE(shows(run, "play2D zenemotor hangok/menu/kilepes.wav"));
-        run.type(keys::enter);
+        ASSERT_TRUE(leaveThroughThePauseMenu(run));
         const std::optional<int> status = run.awaitExit();
         ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run.report();
         std::filesystem::copy_file(run.traceFile(), to);
@@ -197,7 +179,7 @@ TEST_F(SameGameTest, RendersOfOneFightPutTheMonsterWhereTheTraceSaysOnBothSystem
     // Each place is heard alone for a while before the key that changes it.
     ASSERT_NO_FATAL_FAILURE(
         record(onLinux(), {.kills = 3, .beforeEachShot = Millis(400), .beforeEachTurn = Millis(400)}, fight));
-    const std::vector<Stretch> stretches = monsterStretches(linesOf(fight));
+    const std::vector<Stretch> stretches = monsterStretches(e2e::linesOf(fight));
     ASSERT_GE(stretches.size(), 3u) << "three encounters at least";
 
     // The monster's growl silent: a render on these less one on the real ones is the monster alone.
