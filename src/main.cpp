@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/config_file.h"
+#include "app/failure_window.h"
 #include "app/options.h"
 #include "app/play_folder.h"
 #include "app/replay.h"
 #include "game/game.h"
 #include "platform/files/utf8_path.h"
+#include "platform/os/console_window.h"
 #include "platform/os/process.h"
 #include "platform/os/standard_streams.h"
 #include "platform/os/user_places.h"
@@ -54,6 +56,21 @@ std::optional<std::string> missingDevice(const platform::SoundSettings& sound) {
            "'; 'vaksotet --list-devices' prints those there are";
 }
 
+// Where the program ends with a failure before the game, or the game with its
+// sound-failure line: in a window of its own, which closes with the program,
+// the line said how to close it, and the window waits for that key.
+int endAfterFailure(int status, bool told) {
+    if (told) platform::os::awaitKeyPress();
+    return status;
+}
+
+// A start that fails: its lines on standard error, then the failure's status.
+int failedStart(const std::string& lines, int status) {
+    const bool holds = platform::os::windowClosesWithProgram();
+    std::cerr << (holds ? app::sayingPressAKey(lines, app::kPressAKey) : lines) << std::flush;
+    return endAfterFailure(status, holds);
+}
+
 int play(const app::Options& options, const std::optional<std::filesystem::path>& tracePath,
          platform::SoundLibraryLog& libraryLog) {
     platform::SoundSettings sound = options.sound;
@@ -63,13 +80,16 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
         sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
     platform::SystemPlatform system(sound);
     if (options.language == speech::Language::en) system.sayLossIn(platform::SystemPlatform::kEnglishSoundLossLines);
+    std::optional<app::FailureWindow> failureWindow;
+    if (platform::os::windowClosesWithProgram()) failureWindow.emplace(system, app::pressAKeyIn(options.language));
+    platform::Platform& machine = failureWindow ? static_cast<platform::Platform&>(*failureWindow) : system;
     std::ofstream traceStream;
     std::optional<platform::TracePlatform> traced;
     if (tracePath) {
         // Binary: lines end in LF on every system, so a trace replays on any of them.
         traceStream.open(*tracePath, std::ios::app | std::ios::binary);
         if (traceStream) {
-            traced.emplace(system, traceStream, &platform::SystemPlatform::millisSinceStart);
+            traced.emplace(machine, traceStream, &platform::SystemPlatform::millisSinceStart);
             traced->recordArgumentCount(options.gameArgc);
             system.watchSound([&](bool back) { back ? traced->recordSoundBack() : traced->recordSoundLost(); });
             // Hungarian traces stay as they were; an English one says so, for its replay.
@@ -78,11 +98,11 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
             std::cerr << "vaksotet: cannot open the trace file " << platform::utf8Of(*tracePath)
                       << ", playing without it\n";
     }
-    platform::Platform& platform = traced ? static_cast<platform::Platform&>(*traced) : system;
+    platform::Platform& platform = traced ? static_cast<platform::Platform&>(*traced) : machine;
     // The game releases its engines before the trace and the machine go.
     const int status = game::Game(platform, options.language).run(options.gameArgc);
     if (traced) libraryLog.settle();  // the trace keeps what the sound libraries said last
-    return status;
+    return endAfterFailure(status, failureWindow && failureWindow->told());
 }
 
 }  // namespace
@@ -95,10 +115,7 @@ int main(int argc, char** argv) {
     platform::SoundLibraryLog libraryLog(tracePath.has_value());
     const app::Options fromFile = app::loadConfig(app::configFile(platform::os::configHome(environment)), std::cerr);
     const app::ParsedOptions parsed = app::parseOptions(platform::os::commandLineWords(argc, argv), fromFile);
-    if (parsed.error) {
-        std::cerr << "vaksotet: " << *parsed.error << "\nTry 'vaksotet --help'\n";
-        return kUsageError;
-    }
+    if (parsed.error) return failedStart("vaksotet: " + *parsed.error + "\nTry 'vaksotet --help'\n", kUsageError);
     app::Options options = parsed.options;
     if (options.help) {
         std::cout << app::usageText();
@@ -111,17 +128,13 @@ int main(int argc, char** argv) {
 
     if (options.listDevices) return listDevices(options.sound);
     // Only the real device is chosen by name: a fast replay and a render have none.
-    if (const auto missing = options.fast ? std::nullopt : missingDevice(options.sound)) {
-        std::cerr << "vaksotet: " << *missing << '\n';
-        return kNoSuchDevice;
-    }
+    if (const auto missing = options.fast ? std::nullopt : missingDevice(options.sound))
+        return failedStart("vaksotet: " + *missing + '\n', kNoSuchDevice);
 
     // Files the player named keep their meaning once the game changes folder.
     app::anchorPaths(options);
-    if (const auto failure = app::enterPlayFolder(environment)) {
-        std::cerr << "vaksotet: " << failure->message << '\n';
-        return failure->status;
-    }
+    if (const auto failure = app::enterPlayFolder(environment))
+        return failedStart("vaksotet: " + failure->message + '\n', failure->status);
     if (options.replay || options.fast || options.render) return app::runReplay(options);
     return play(options, tracePath, libraryLog);
 }
