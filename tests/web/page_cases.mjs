@@ -24,8 +24,11 @@ export const pageCases = [
       checkEqual(await focusedId(page), 'game', 'the focused element at load');
       checkEqual(await page.evaluate(() => window.vaksotet.status), null, 'the status before the start');
       await started(page);
+      await press(page, 'Digit3');
+      await waitForLine(page, '3');
+      await sleep(200);
       const texts = await traceTexts(page);
-      checkEqual(keyCodes(texts), [], 'the keys the game read after the starting key');
+      checkEqual(keyCodes(texts), [51], 'the keys the game read: the one after the starting key');
       check(texts.includes('args --lang=hu --music-volume=0 --speech-volume=0 --effects-volume=0 --hrtf=auto'),
             () => `the default settings as arguments: ${texts.join(' | ')}`);
       await close();
@@ -114,9 +117,12 @@ export const pageCases = [
       checkEqual(await page.evaluate(() => window.vaksotet.status), 0, 'the exit status');
       await press(page, 'Digit3');  // starts again; not the game's
       await until(page, () => window.vaksotet.status === null && window.vaksotet.trace.length >= 4, null, 'a new run');
+      await press(page, 'k');
+      await until(page, () => window.vaksotet.trace.some((l) => l.endsWith(' key 107')), null, 'the k');
+      await sleep(200);
       const texts = await traceTexts(page);
       checkEqual(texts[0], 'vaksotet-trace 1', "the new run's trace begins afresh");
-      checkEqual(keyCodes(texts), [], 'keys in the new run');
+      checkEqual(keyCodes(texts), [107], 'keys in the new run');
       await press(page, 'x');
       await until(page, () => window.vaksotet.status === 'abort', null, 'the status "abort"');
       const lines = await logLines(page);
