@@ -13,6 +13,16 @@ const site = `${base}/site/index.html`;
 export const figures = {};
 const menu = 'play2D zenemotor hangok/menu/';
 
+// Until the page asks for the first key; a page that could not load the game fails at once.
+async function readyForTheFirstKey(page) {
+  const said = await until(page, () => {
+    const state = document.getElementById('game-state').textContent;
+    return /indításhoz|to start|nem töltődött|did not load/.test(state) && state;
+  }, null, 'the page ready for the first key', 60000);
+  check(!/nem töltődött|did not load/.test(said), () => `the page: ${said}`);
+  return said;
+}
+
 // A page of the real site, started by its first key; `settings` are kept
 // first, as a player's earlier visit would have kept them.
 async function startGame(browser, { query = '', settings = null } = {}) {
@@ -22,8 +32,9 @@ async function startGame(browser, { query = '', settings = null } = {}) {
     await page.evaluate((s) => localStorage.setItem('vaksotet.settings', JSON.stringify(s)), settings);
     await page.reload({ waitUntil: 'load' });
   }
-  await until(page, () => document.getElementById('game-state').textContent.match(/indításhoz|to start/), null,
-              'the page ready for the first key', 60000);
+  await readyForTheFirstKey(page);
+  figures['page load to ready for the first key (ms)'] ??=
+    await page.evaluate(() => Math.round(performance.now()));
   const trace = new TraceReader(page);
   const pressed = Date.now();
   await press(page, 'Enter');
@@ -218,8 +229,7 @@ export const gameCases = [
       await page.select('#lang', 'en');
       await page.goto(site, { waitUntil: 'load' });  // no ?lang: only the kept settings say English
       checkEqual(await page.evaluate(() => document.documentElement.lang), 'en', '<html lang>');
-      await until(page, () => document.getElementById('game-state').textContent === 'Press a key to start.', null,
-                  'the English page ready', 60000);
+      checkEqual(await readyForTheFirstKey(page), 'Press a key to start.', 'the English page ready');
       const trace = new TraceReader(page);
       await press(page, 'Enter');
       await trace.await('lang en');
