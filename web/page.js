@@ -320,7 +320,7 @@
         return {};
       };
     }
-    window.createVaksotet(module).then((made) => {
+    Promise.resolve().then(() => window.createVaksotet(module)).then((made) => {
       if (window.vaksotet.status !== null) return;  // it ended while it was made
       instance = made;
       module = made;
@@ -330,8 +330,10 @@
       } catch (e) {
         if (!(e && e.name === 'ExitStatus') && window.vaksotet.status === null) module.onAbort(e);
       }
-    }, (e) => { starting = false; instance = null; window.vaksotet.status = 'abort';
-                setState('aborted', t.aborted(String(e))); say(state.textContent, 'error'); });
+    }, (e) => {
+      // A program that aborts while it is made has said so through onAbort already.
+      if (window.vaksotet.status === null) module.onAbort(e);
+    });
   }
 
   // ---- The code word: a labelled field with the focus; Enter (or Esc) gives it.
