@@ -123,24 +123,62 @@ async function wholeGame(browser, plan, result, name) {
   await close();
 }
 
-// The growl's level in each ear from the private sink's monitor, `ms` long.
-async function earsFor(ms) {
-  const raw = path.join(scratch, `heard-${Date.now()}.raw`);
-  const parec = spawn('parec', ['--device=game.monitor', '--raw', '--format=s16le', '--rate=48000', '--channels=2',
-                                '--latency-msec=20', raw], { stdio: 'ignore' });
-  await sleep(ms);
-  parec.kill('SIGTERM');
-  await new Promise((resolve) => parec.on('exit', resolve));
-  const bytes = fs.readFileSync(raw);
-  let left = 0, right = 0;
-  const frames = Math.floor(bytes.length / 4);
-  for (let i = 0; i < frames; ++i) {
-    left += bytes.readInt16LE(4 * i) ** 2;
-    right += bytes.readInt16LE(4 * i + 2) ** 2;
+// The private sink's monitor recorded as it plays, 48 kHz 16-bit stereo.
+class Recording {
+  constructor() {
+    this.raw = path.join(scratch, `heard-${Date.now()}-${Math.random().toString(36).slice(2)}.raw`);
+    this.parec = spawn('parec', ['--device=game.monitor', '--raw', '--format=s16le', '--rate=48000', '--channels=2',
+                                 '--latency-msec=20', this.raw], { stdio: 'ignore' });
   }
-  check(frames > 48000 * ms / 2000, `only ${frames} frames recorded in ${ms} ms`);
-  return { leftDb: 10 * Math.log10(left / frames + 1e-9), rightDb: 10 * Math.log10(right / frames + 1e-9) };
+  // Frames written so far: where in the recording the present moment falls (to its latency).
+  frames() { return fs.existsSync(this.raw) ? Math.floor(fs.statSync(this.raw).size / 4) : 0; }
+  async stop() {
+    this.parec.kill('SIGTERM');
+    await new Promise((resolve) => this.parec.on('exit', resolve));
+    const bytes = fs.readFileSync(this.raw);
+    fs.rmSync(this.raw);
+    const frames = Math.floor(bytes.length / 4);
+    this.left = new Int16Array(frames);
+    this.right = new Int16Array(frames);
+    for (let i = 0; i < frames; ++i) {
+      this.left[i] = bytes.readInt16LE(4 * i);
+      this.right[i] = bytes.readInt16LE(4 * i + 2);
+    }
+    return this;
+  }
 }
+
+const levelDb = (samples) => 10 * Math.log10(samples.reduce((sum, v) => sum + v * v, 0) / (samples.length || 1) + 1e-9);
+
+// The level in each ear over `ms`.
+async function earsFor(ms) {
+  const heard = new Recording();
+  await sleep(ms);
+  await heard.stop();
+  check(heard.left.length > 48000 * ms / 2000, `only ${heard.left.length} frames recorded in ${ms} ms`);
+  return { leftDb: levelDb(heard.left), rightDb: levelDb(heard.right) };
+}
+
+// Key to ear, ms: from the frame the recording had reached when the key was
+// sent to the first 5 ms that stand well over the 50 ms before it. Null when
+// no onset is found within 600 ms.
+function onsetAfter(heard, at) {
+  const window = 240, rms = (from) => {
+    let sum = 0;
+    for (let i = from; i < from + window; ++i) sum += heard.left[i] ** 2 + heard.right[i] ** 2;
+    return Math.sqrt(sum / (2 * window));
+  };
+  let before = 0;
+  for (let from = at - 10 * window; from < at; from += window) before = Math.max(before, rms(Math.max(0, from)));
+  for (let from = at; from + window < Math.min(heard.left.length, at + 28800); from += window)
+    if (rms(from) > Math.max(4 * before, 300)) return ((from - at) * 1000) / 48000;
+  return null;
+}
+
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+};
 
 const xOf = (text) => Number(/ (-?[\d.e-]+),(-?[\d.e-]+),(-?[\d.e-]+)/.exec(text)[1]);
 
@@ -257,6 +295,23 @@ export const gameCases = [
       const { page, trace, close } = await startGame(browser, {
         settings: { lang: 'hu', musicVolume: -40, speechVolume: 0, effectsVolume: 0, hrtf: 'off' } });
       await toMainMenu(trace);
+      // Key to ear, a figure: the menu's items spoken as Down and Up come at random moments.
+      const heard = new Recording();
+      await sleep(1500);
+      const sent = [];
+      for (let i = 0; i < 16; ++i) {
+        await sleep(1200 + Math.random() * 600);
+        sent.push(heard.frames());
+        await press(page, i % 2 ? 'ArrowUp' : 'ArrowDown');
+        await trace.await(i % 2 ? `${menu}ujjatek.wav` : `${menu}hangszoroteszt.wav`);
+      }
+      await sleep(1200);
+      await heard.stop();
+      const delays = sent.map((at) => onsetAfter(heard, at));
+      const found = delays.filter((d) => d !== null);
+      figures['key to ear in the menu, p50 / p99 (ms; within the recording\'s 20 ms latency)'] =
+        found.length ? `${percentile(found, 50).toFixed(0)} / ${percentile(found, 99).toFixed(0)} ` +
+                       `(${found.length} of ${delays.length} heard)` : 'none heard';
       await enterGame(page, trace);
       let monster = null;
       for (let step = 0; step < 60 && !monster; ++step) {
