@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/os/presence.h"
 
 namespace platform {
 namespace {
@@ -32,7 +33,16 @@ bool SystemPlatform::GameWaiting::untilKeyOr(std::int64_t deadline) {
     return key;
 }
 
+void SystemPlatform::standStillWhileUnattended() {
+    if (!os::outOfSight()) return;
+    const std::int64_t noticed = nanosSinceStart();
+    ClockWaiting clock;
+    while (os::outOfSight()) clock.until(nanosSinceStart() + kSoundCheckNanos);
+    waiting_.standStill(nanosSinceStart() - noticed);
+}
+
 void SystemPlatform::keepSound() {
+    standStillWhileUnattended();
     if (!sound_.lost()) return;
     const std::int64_t noticed = nanosSinceStart();
     terminal_.write(lossLines_.gone);

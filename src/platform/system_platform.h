@@ -69,6 +69,9 @@ private:
     // (a second between tries) until the device opens again, drops the keys
     // pressed meanwhile, and the game's clock does not count the wait.
     void keepSound();
+    // A player who cannot attend (a page out of sight) misses nothing: the
+    // game's clock stands still until the player can again.
+    void standStillWhileUnattended();
 
     Terminal terminal_;
     SoundSystem sound_;

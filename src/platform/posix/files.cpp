@@ -146,12 +146,14 @@ std::error_code OutputFile::close() {
 // with, or the file system cannot exchange names, a plain rename does the
 // same job.
 std::error_code replaceFile(const std::string& replacement, const std::string& file) {
+#ifdef RENAME_EXCHANGE  // glibc's; emscripten's in-memory files have no disk to wait for
     struct stat target {};
     if (::lstat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
         ::renameat2(AT_FDCWD, replacement.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
         ::unlink(replacement.c_str());
         return {};
     }
+#endif
     return ::rename(replacement.c_str(), file.c_str()) == 0 ? std::error_code{} : lastError();
 }
 

@@ -1,16 +1,17 @@
 #include "platform/sound/music_stream.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/sound/al_calls.h"
 
 namespace platform {
 namespace {
 
-// Four buffers of ~90 ms hold about a third of a second: a pass every 15 ms
-// refills them long before they run dry.
-constexpr auto kServicePeriod = std::chrono::milliseconds(15);
+// The buffers hold a third of a second or more: a pass every 15 ms refills
+// them long before they run dry.
+constexpr std::int64_t kServicePeriodNanos = 15'000'000;
+// While no stream plays, the work rests until one is added (and wakes it).
+constexpr std::int64_t kRestNanos = 3'600'000'000'000;
 
 }  // namespace
 
@@ -184,14 +185,7 @@ void StreamVoice::release() {
     file_.reset();
 }
 
-MusicStreamer::~MusicStreamer() {
-    {
-        std::lock_guard lock(mutex_);
-        quitting_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
+MusicStreamer::~MusicStreamer() { background_.reset(); }
 
 void MusicStreamer::add(std::shared_ptr<StreamVoice> voice) {
     if (feeding_ == Feeding::onDemand) {
@@ -204,9 +198,11 @@ void MusicStreamer::add(std::shared_ptr<StreamVoice> voice) {
     {
         std::lock_guard lock(mutex_);
         voices_.push_back(std::move(voice));
-        if (!thread_.joinable()) thread_ = std::thread(&MusicStreamer::run, this);
     }
-    wake_.notify_all();
+    if (!background_)
+        background_ = std::make_unique<BackgroundTask>([this] { return backgroundStep(); });
+    else
+        background_->wake();
 }
 
 std::size_t MusicStreamer::activeCount() const {
@@ -235,15 +231,10 @@ void MusicStreamer::servicePass(std::unique_lock<std::mutex>& lock) {
     });
 }
 
-void MusicStreamer::run() {
+std::optional<std::int64_t> MusicStreamer::backgroundStep() {
     std::unique_lock lock(mutex_);
-    while (!quitting_) {
-        servicePass(lock);
-        if (voices_.empty())
-            wake_.wait(lock, [&] { return quitting_ || !voices_.empty(); });
-        else
-            wake_.wait_for(lock, kServicePeriod);
-    }
+    servicePass(lock);
+    return voices_.empty() ? kRestNanos : kServicePeriodNanos;
 }
 
 }  // namespace platform

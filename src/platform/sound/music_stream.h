@@ -1,17 +1,17 @@
 // Long recordings (the music) are never decoded whole on the game's thread:
-// a background thread decodes them a little ahead into a few queued buffers.
+// background work (platform/background.h) decodes them a little ahead into
+// a few queued buffers.
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "platform/background.h"
 #include "platform/sound/audio_file.h"
 #include "platform/sound/openal_objects.h"
 #include "platform/sound/voice.h"
@@ -44,8 +44,16 @@ public:
     bool service();
 
 private:
+#ifdef __EMSCRIPTEN__
+    // The browser's OpenAL plays each queued buffer as a node of its own and
+    // stops a source that runs dry, and the streams are fed only inside the
+    // game's waits: more and longer buffers, about 3 s ahead.
+    static constexpr std::size_t kBuffers = 8;
+    static constexpr std::size_t kFramesPerBuffer = 16384;  // about 370 ms each
+#else
     static constexpr std::size_t kBuffers = 4;
     static constexpr std::size_t kFramesPerBuffer = 4096;  // about 90 ms each
+#endif
 
     StreamVoice(AudioFile file, AlSource source, const Placement& placement, bool looped, bool paused);
     bool makeBuffers();
@@ -69,13 +77,13 @@ private:
     bool ended_ = false;
 };
 
-// Who keeps the streams fed: a background thread on the real device, or the
+// Who keeps the streams fed: background work on the real device, or the
 // renderer between the stretches it mixes, so that a rendered mix depends on
 // the virtual clock alone.
 enum class Feeding { background, onDemand };
 
-// Keeps every stream fed. In the background, its thread starts with the first
-// stream and sleeps while there is none.
+// Keeps every stream fed. In the background, its work starts with the first
+// stream and rests while there is none.
 class MusicStreamer {
 public:
     explicit MusicStreamer(Feeding feeding = Feeding::background) : feeding_(feeding) {}
@@ -89,17 +97,16 @@ public:
     void serviceAll();
 
 private:
-    void run();
     // Services each voice and drops the ended ones; called with the lock held,
     // which it lets go of while the voices are serviced.
     void servicePass(std::unique_lock<std::mutex>& lock);
+    // One step of the background work: a pass, then when the next is due.
+    std::optional<std::int64_t> backgroundStep();
 
     Feeding feeding_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::vector<std::shared_ptr<StreamVoice>> voices_;
-    bool quitting_ = false;
-    std::thread thread_;
+    std::unique_ptr<BackgroundTask> background_;  // last: its steps use everything above
 };
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/sound/openal_objects.h"
 
-#include <AL/alc.h>
-#include <AL/alext.h>
+#include "platform/sound/al_ext.h"
 
 #include <atomic>
 #include <limits>

@@ -26,27 +26,29 @@ std::vector<std::string> filesOf(const std::string& folder) {
 }  // namespace
 
 Preloader::Preloader(BufferCache& cache, std::vector<std::string> folders, double streamAboveSeconds)
-    : cache_(cache), folders_(std::move(folders)), streamAboveSeconds_(streamAboveSeconds), thread_([this] { run(); }) {}
+    : cache_(cache), folders_(std::move(folders)), streamAboveSeconds_(streamAboveSeconds),
+      task_(std::make_unique<BackgroundTask>([this] { return step(); })) {}
 
-Preloader::~Preloader() {
-    stop_ = true;
-    thread_.join();
-}
+Preloader::~Preloader() { task_.reset(); }
 
-void Preloader::wait() {
-    std::unique_lock lock(mutex_);
-    doneChanged_.wait(lock, [this] { return done_; });
-}
+void Preloader::wait() { task_->finish(); }
 
-void Preloader::run() {
-    for (const std::string& folder : folders_)
-        for (const std::string& path : filesOf(folder)) {
-            if (stop_) break;
-            preload(path);
+std::optional<std::int64_t> Preloader::step() {
+    while (folder_ < folders_.size()) {
+        if (!listed_) {
+            files_ = filesOf(folders_[folder_]);
+            std::reverse(files_.begin(), files_.end());  // taken from the back, in order of name
+            listed_ = true;
         }
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    doneChanged_.notify_all();
+        if (!files_.empty()) {
+            preload(files_.back());
+            files_.pop_back();
+            return 0;
+        }
+        ++folder_;
+        listed_ = false;
+    }
+    return std::nullopt;
 }
 
 void Preloader::preload(const std::string& path) {

@@ -1,15 +1,16 @@
-// Decodes the short recordings of some folders into the buffer cache on a
-// thread of its own, so that no first play of an effect waits for decoding
-// on the game's thread.
+// Decodes the short recordings of some folders into the buffer cache in the
+// background (platform/background.h), so that no first play of an effect
+// waits for decoding on the game's thread.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/background.h"
 #include "platform/sound/buffer_cache.h"
 
 namespace platform {
@@ -30,17 +31,17 @@ public:
     void wait();
 
 private:
-    void run();
+    // One file; nullopt once every file has been tried.
+    std::optional<std::int64_t> step();
     void preload(const std::string& path);
 
     BufferCache& cache_;
     const std::vector<std::string> folders_;
     const double streamAboveSeconds_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::condition_variable doneChanged_;
-    bool done_ = false;
-    std::thread thread_;  // last: it starts once everything above is ready
+    std::size_t folder_ = 0;           // the folder at hand
+    std::vector<std::string> files_;   // its files not yet tried
+    bool listed_ = false;              // files_ holds the folder at hand's files
+    std::unique_ptr<BackgroundTask> task_;  // last: it starts once everything above is ready
 };
 
 }  // namespace platform

@@ -1,8 +1,6 @@
 #include "platform/sound/wave_player.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -13,7 +11,7 @@
 namespace platform {
 namespace {
 
-constexpr auto kPollPeriod = std::chrono::milliseconds(5);
+constexpr std::int64_t kPollNanos = 5 * kNanosPerMilli;
 // Beyond the sound's own length: if the device stops mixing, waiting ends anyway.
 constexpr std::int64_t kWaitSlackNanos = 1'000 * kNanosPerMilli;
 
@@ -104,10 +102,12 @@ bool WavePlayer::isPlaying() const { return source_.state() == AL_PLAYING; }
 void WavePlayer::waitUntilHeard(double seconds) const {
     const std::int64_t deadline =
         nanosSinceStart() + static_cast<std::int64_t>(seconds * 1e9) + kWaitSlackNanos;
-    while (isPlaying() && nanosSinceStart() < deadline) std::this_thread::sleep_for(kPollPeriod);
+    // On the clock's own waits, which in the browser also let the page run.
+    ClockWaiting clock;
+    while (isPlaying() && nanosSinceStart() < deadline) clock.until(nanosSinceStart() + kPollNanos);
     // The mixer is done with it; the last of it is still on its way to the speakers.
     if (const auto latency = device_->latencyMs())
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(*latency));
+        clock.until(nanosSinceStart() + static_cast<std::int64_t>(*latency * 1e6));
 }
 
 }  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/os/presence.h"
+
+namespace platform::os {
+
+bool outOfSight() { return false; }
+
+}  // namespace platform::os
