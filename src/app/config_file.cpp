@@ -45,6 +45,7 @@ std::optional<std::string> applyLine(std::string line, Options& options) {
     } else if (name == "device") {
         if (value.empty()) return "no device named after 'device ='";
         options.sound.device = value;
+        options.deviceFrom = DeviceFrom::configFile;
     } else if (double* level = levelNamed(name, options.sound.levels)) {
         if (auto db = volumeFromText(value)) *level = *db;
         else return "invalid value '" + value + "' for " + name + " (allowed: " + kVolumeRange + ")";

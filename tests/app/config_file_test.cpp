@@ -40,6 +40,7 @@ TEST(ConfigFileTest, TheDeviceAndTheLevelsAreSettings) {
         "music-volume = -6\nspeech-volume=+3\neffects-volume = -12.5\n");
     EXPECT_EQ(read.warnings, "");
     EXPECT_EQ(read.options.sound.device, "Built-in Audio Analog Stereo");
+    EXPECT_EQ(read.options.deviceFrom, app::DeviceFrom::configFile) << "a missing one gives way to the default";
     EXPECT_EQ(read.options.sound.levels.musicDb, -6.0);
     EXPECT_EQ(read.options.sound.levels.speechDb, 3.0);
     EXPECT_EQ(read.options.sound.levels.effectsDb, -12.5);
