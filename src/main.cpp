@@ -29,7 +29,7 @@ namespace {
 
 // Exit status of a command line that cannot be followed.
 constexpr int kUsageError = 2;
-// Exit status when the device the player chose is not there.
+// Exit status when the device named on the command line is not there.
 constexpr int kNoSuchDevice = 1;
 
 // The trace file VAKSOTET_TRACE names, anchored where the game was started.
@@ -47,15 +47,6 @@ int listDevices(const platform::SoundSettings& sound) {
     return 0;
 }
 
-// The one line for a device the player named that OpenAL Soft does not offer.
-std::optional<std::string> missingDevice(const platform::SoundSettings& sound) {
-    if (!sound.device) return std::nullopt;
-    const std::vector<std::string> names = platform::outputDeviceNames(sound);
-    if (std::find(names.begin(), names.end(), *sound.device) != names.end()) return std::nullopt;
-    return "there is no output device named '" + *sound.device +
-           "'; 'vaksotet --list-devices' prints those there are";
-}
-
 // Where the program ends with a failure before the game, or the game with its
 // sound-failure line: in a window of its own, which closes with the program,
 // the line said how to close it, and the window waits for that key.
@@ -69,6 +60,28 @@ int failedStart(const std::string& lines, int status) {
     const bool holds = platform::os::windowClosesWithProgram();
     std::cerr << (holds ? app::sayingPressAKey(lines, app::kPressAKey) : lines) << std::flush;
     return endAfterFailure(status, holds);
+}
+
+// The device the player named is not among those OpenAL Soft offers.
+bool deviceMissing(const platform::SoundSettings& sound) {
+    if (!sound.device) return false;
+    const std::vector<std::string> names = platform::outputDeviceNames(sound);
+    return std::find(names.begin(), names.end(), *sound.device) == names.end();
+}
+
+// A device named on the command line that is not there ends the program with
+// one line; one the configuration file names (a headset chosen once, then
+// unplugged) gives way to the default output, and the player is told so.
+std::optional<int> settleDevice(app::Options& options) {
+    if (!deviceMissing(options.sound)) return std::nullopt;
+    const std::string named = "there is no output device named '" + *options.sound.device + "'";
+    if (options.deviceFrom == app::DeviceFrom::configFile) {
+        std::cerr << "vaksotet: " << named << " (from the config file); playing on the default output\n";
+        options.sound.device.reset();
+        options.deviceFrom = app::DeviceFrom::none;
+        return std::nullopt;
+    }
+    return failedStart("vaksotet: " + named + "; 'vaksotet --list-devices' prints those there are\n", kNoSuchDevice);
 }
 
 int play(const app::Options& options, const std::optional<std::filesystem::path>& tracePath,
@@ -128,8 +141,8 @@ int main(int argc, char** argv) {
 
     if (options.listDevices) return listDevices(options.sound);
     // Only the real device is chosen by name: a fast replay and a render have none.
-    if (const auto missing = options.fast ? std::nullopt : missingDevice(options.sound))
-        return failedStart("vaksotet: " + *missing + '\n', kNoSuchDevice);
+    if (!options.fast)
+        if (const std::optional<int> status = settleDevice(options)) return *status;
 
     // Files the player named keep their meaning once the game changes folder.
     app::anchorPaths(options);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/files/regular_file.h"
 #include "platform/files/utf8_path.h"
@@ -44,6 +45,7 @@ std::optional<std::string> applyLine(std::string line, Options& options) {
     } else if (name == "device") {
         if (value.empty()) return "no device named after 'device ='";
         options.sound.device = value;
+        options.deviceFrom = DeviceFrom::configFile;
     } else if (double* level = levelNamed(name, options.sound.levels)) {
         if (auto db = volumeFromText(value)) *level = *db;
         else return "invalid value '" + value + "' for " + name + " (allowed: " + kVolumeRange + ")";
@@ -65,6 +67,16 @@ std::string refusalText(const platform::FileText& read) {
     }
 }
 
+// The byte-order mark Notepad puts before UTF-8 text ("UTF-8 with BOM").
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// UTF-16 (Notepad's "Unicode"): a byte-order mark of its own, or a NUL byte,
+// which no line of UTF-8 settings holds. Read line by line it is garbage.
+bool looksLikeUtf16(std::string_view firstLine) {
+    return firstLine.starts_with("\xFF\xFE") || firstLine.starts_with("\xFE\xFF") ||
+           firstLine.find('\0') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::filesystem::path configFile(const std::filesystem::path& configHome) {
@@ -74,10 +86,18 @@ std::filesystem::path configFile(const std::filesystem::path& configHome) {
 Options applyConfig(std::istream& in, const std::string& fileName, Options options,
                     std::ostream& warnings) {
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number)
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && looksLikeUtf16(line)) {
+            warnings << "vaksotet: " << fileName
+                     << " is saved as UTF-16 (\"Unicode\"); save it as UTF-8 for its settings to count; "
+                        "file ignored\n";
+            return options;
+        }
+        if (number == 1 && line.starts_with(kUtf8Mark)) line.erase(0, kUtf8Mark.size());
         if (auto problem = applyLine(line, options))
             warnings << "vaksotet: " << fileName << ":" << number << ": " << *problem
                      << "; line ignored\n";
+    }
     return options;
 }
 

@@ -17,6 +17,8 @@ std::filesystem::path configFile(const std::filesystem::path& configHome);
 
 // Reads the lines of `in` on top of `options`. A bad line is left out with one
 // warning on `warnings` naming `fileName` and the line; the rest still counts.
+// A UTF-8 byte-order mark before the first line is skipped; a file in UTF-16
+// is left out whole, with one warning saying it must be saved as UTF-8.
 Options applyConfig(std::istream& in, const std::string& fileName, Options options,
                     std::ostream& warnings);
 

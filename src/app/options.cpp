@@ -116,8 +116,12 @@ ParsedOptions parseOptions(int argc, char* const argv[], Options defaults) {
                 else parsed.error = badValue("latency", optarg, "low, normal");
                 break;
             case kDevice:
-                if (*optarg != '\0') o.sound.device = optarg;
-                else parsed.error = badValue("device", optarg, "a name --list-devices prints");
+                if (*optarg == '\0') {
+                    parsed.error = badValue("device", optarg, "a name --list-devices prints");
+                } else {
+                    o.sound.device = optarg;
+                    o.deviceFrom = DeviceFrom::commandLine;
+                }
                 break;
             case kListDevices: o.listDevices = true; break;
             case kMusicVolume: setVolume("music-volume", optarg, o.sound.levels.musicDb, parsed.error); break;

@@ -14,10 +14,16 @@ namespace app {
 using Hrtf = platform::HrtfMode;
 using Latency = platform::LatencyMode;
 
+// Where the device to play on was named: a device named on the command line
+// that is not there is refused; one the configuration file names gives way
+// to the default output (a headset chosen once, then unplugged).
+enum class DeviceFrom { none, configFile, commandLine };
+
 struct Options {
     // --device=NAME, --hrtf=on|off|auto, --latency=low|normal,
     // --music-volume, --speech-volume, --effects-volume (dB)
     platform::SoundSettings sound;
+    DeviceFrom deviceFrom = DeviceFrom::none;  // where sound.device came from
     bool listDevices = false;             // --list-devices
     std::optional<std::string> replay;    // --replay FILE
     bool fast = false;                    // --fast: replay on the virtual clock

@@ -48,9 +48,13 @@ void SystemPlatform::keepSound() {
     terminal_.write(lossLines_.gone);
     if (soundWatcher_) soundWatcher_(false);
     ClockWaiting clock;
-    // Ctrl+C, SIGTERM and SIGHUP end the program from their handlers, even here.
-    for (std::int64_t next = noticed + kReopenEveryNanos; !sound_.reopen(); next += kReopenEveryNanos)
+    // Ctrl+C, SIGTERM and SIGHUP end the program from their handlers, even
+    // here; the end of input (a pipe's) ends the game as soon as it comes.
+    for (std::int64_t next = noticed + kReopenEveryNanos; !sound_.reopen(); next += kReopenEveryNanos) {
+        while (terminal_.awaitKey(next)) terminal_.dropWaitingKeys();
+        terminal_.kbhit();  // throws InputClosed once the input has ended
         clock.until(std::max(next, nanosSinceStart()));
+    }
     terminal_.dropWaitingKeys();
     waiting_.standStill(nanosSinceStart() - noticed);
     terminal_.write(lossLines_.back);

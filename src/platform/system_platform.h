@@ -39,11 +39,11 @@ public:
     // Said on the screen when the sound goes, and when it is back, in the
     // game's language (Hungarian unless told otherwise).
     struct SoundLossLines {
-        std::string_view gone = "Elment a hang. A játék megáll, és vár, amíg visszajön.\n";
+        std::string_view gone = "Elment a hang. A játék megáll, és vár, amíg visszajön. A Ctrl+C befejezi a játékot.\n";
         std::string_view back = "Visszajött a hang, a játék megy tovább.\n";
     };
     static constexpr SoundLossLines kEnglishSoundLossLines{
-        "The sound has gone. The game stands still and waits for it.\n",
+        "The sound has gone. The game stands still and waits for it. Ctrl+C ends the game.\n",
         "The sound is back, the game goes on.\n"};
     void sayLossIn(SoundLossLines lines) { lossLines_ = lines; }
 
@@ -67,7 +67,8 @@ private:
 
     // A game played by ear cannot go on deaf: when the sound has gone, waits
     // (a second between tries) until the device opens again, drops the keys
-    // pressed meanwhile, and the game's clock does not count the wait.
+    // pressed meanwhile, and the game's clock does not count the wait. The
+    // end of input ends the wait with InputClosed, as it ends a game anywhere.
     void keepSound();
     // A player who cannot attend (a page out of sight) misses nothing: the
     // game's clock stands still until the player can again.

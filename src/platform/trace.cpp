@@ -142,7 +142,12 @@ std::unique_ptr<SoundEngine> TracePlatform::createSoundEngine(std::string_view n
 void TracePlatform::playSound(const std::string& wavFile, Wait wait) {
     // Logged at the request: a waiting play returns only when it has been heard.
     log(line::PlaySound{wavFile, wait == Wait::untilEnd}.text());
-    inner_.playSound(wavFile, wait);
+    try {
+        inner_.playSound(wavFile, wait);
+    } catch (const InputClosed&) {
+        log(line::EndOfInput{}.text());  // it ended the wait for a lost sound
+        throw;
+    }
 }
 
 bool TracePlatform::kbhit() {
@@ -185,7 +190,14 @@ void TracePlatform::write(std::string_view text) {
     log(line::Out{std::string(text)}.text());
 }
 
-void TracePlatform::sleep(int ms) { inner_.sleep(ms); }
+void TracePlatform::sleep(int ms) {
+    try {
+        inner_.sleep(ms);
+    } catch (const InputClosed&) {
+        log(line::EndOfInput{}.text());  // it ended the wait for a lost sound
+        throw;
+    }
+}
 
 std::time_t TracePlatform::time() {
     const std::time_t seconds = inner_.time();

@@ -29,7 +29,8 @@ using trace_lines::unescapeLine;
 //
 // Engines it returns wrap the inner engine, log under the name given to
 // createSoundEngine, and must be destroyed before the TracePlatform.
-// Only sleep writes no line.
+// Only sleep writes no line, unless the end of input ends it (while the game
+// waits for a lost sound): then "end-of-input", as after a play.
 class TracePlatform final : public Platform {
 public:
     using Millis = std::function<long long()>;  // whole milliseconds since the program started

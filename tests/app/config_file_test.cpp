@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <sstream>
@@ -39,6 +40,7 @@ TEST(ConfigFileTest, TheDeviceAndTheLevelsAreSettings) {
         "music-volume = -6\nspeech-volume=+3\neffects-volume = -12.5\n");
     EXPECT_EQ(read.warnings, "");
     EXPECT_EQ(read.options.sound.device, "Built-in Audio Analog Stereo");
+    EXPECT_EQ(read.options.deviceFrom, app::DeviceFrom::configFile) << "a missing one gives way to the default";
     EXPECT_EQ(read.options.sound.levels.musicDb, -6.0);
     EXPECT_EQ(read.options.sound.levels.speechDb, 3.0);
     EXPECT_EQ(read.options.sound.levels.effectsDb, -12.5);
@@ -83,6 +85,54 @@ TEST(ConfigFileTest, LangSetsTheLanguageAndABadValueIsLeftOutWithAWarning) {
     EXPECT_EQ(bad.warnings, "vaksotet: /h/.config/vaksotet/config:2: invalid value 'english' for lang "
                             "(allowed: hu, en); line ignored\n");
     EXPECT_EQ(bad.options.language, speech::Language::en) << "the good line still counts";
+}
+
+// "lang = en" then "hrtf = off" in UTF-16, little- or big-endian.
+std::string utf16(bool littleEndian, bool withMark) {
+    std::string text;
+    if (withMark) text = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : std::string("lang = en\r\nhrtf = off\r\n"))
+        text += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return text;
+}
+
+TEST(ConfigFileTest, NotepadsEncodingsKeepTheFirstLineOrAreRefusedWithOneLine) {
+    const std::string utf16Warning =
+        "vaksotet: /h/.config/vaksotet/config is saved as UTF-16 (\"Unicode\"); save it as UTF-8 for its "
+        "settings to count; file ignored\n";
+    const struct {
+        const char* name;
+        std::string text;
+        speech::Language language;
+        app::Hrtf hrtf;
+        std::string warnings;
+    } cases[] = {
+        {"UTF-8 with BOM", "\xEF\xBB\xBFlang = en\r\nhrtf = off\r\n", speech::Language::en, app::Hrtf::off, ""},
+        {"UTF-8 with BOM, a comment first", "\xEF\xBB\xBF# mine\nlang = en\n", speech::Language::en,
+         app::Options{}.sound.hrtf, ""},
+        {"UTF-16 LE with BOM", utf16(true, true), speech::Language::hu, app::Options{}.sound.hrtf, utf16Warning},
+        {"UTF-16 BE with BOM", utf16(false, true), speech::Language::hu, app::Options{}.sound.hrtf, utf16Warning},
+        {"UTF-16 LE without BOM", utf16(true, false), speech::Language::hu, app::Options{}.sound.hrtf, utf16Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = readConfig(c.text);
+        EXPECT_EQ(read.warnings, c.warnings);
+        EXPECT_EQ(read.options.language, c.language);
+        EXPECT_EQ(read.options.sound.hrtf, c.hrtf);
+    }
+}
+
+TEST(ConfigFileTest, AFileWithABomIsReadWhole) {
+    test_support::ScratchFolder scratch;
+    const std::filesystem::path file = app::configFile(scratch / "cfg");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBFlang = en\r\nlatency = normal\r\n";
+    std::ostringstream warnings;
+    const app::Options options = app::loadConfig(file, warnings);
+    EXPECT_EQ(warnings.str(), "");
+    EXPECT_EQ(options.language, speech::Language::en);
+    EXPECT_EQ(options.sound.latency, app::Latency::normal);
 }
 
 TEST(ConfigFileTest, NoFileGivesTheDefaultsWithoutAWord) {

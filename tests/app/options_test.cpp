@@ -95,6 +95,7 @@ TEST(OptionsTest, TheCommandLineWinsOverTheDefaultsItIsGiven) {
     fromFile.sound.levels.speechDb = 2;
     const auto chosen = parse({"--device=From The Command Line", "--music-volume=-3"}, fromFile);
     EXPECT_EQ(chosen.options.sound.device, "From The Command Line");
+    EXPECT_EQ(chosen.options.deviceFrom, app::DeviceFrom::commandLine) << "a missing one is refused";
     EXPECT_EQ(chosen.options.sound.levels.musicDb, -3.0);
     EXPECT_EQ(chosen.options.sound.levels.speechDb, 2.0) << "what the command line leaves stays the file's";
 }

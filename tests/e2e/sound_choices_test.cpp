@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_test.h"
+#include "support/scratch_folder.h"
 
 namespace e2e {
 namespace {
@@ -73,6 +74,45 @@ TEST_F(SoundChoicesTest, ADeviceNotOfferedGetsOneLineAndStatusOneBeforeAnySound)
               "'vaksotet --list-devices' prints those there are\r\n")
         << ended.report;
     EXPECT_EQ(ended.trace.find("create"), std::string::npos) << ended.report;
+}
+
+// A headset chosen in the configuration file, then unplugged: the game plays
+// on the default output and says so; named on the command line it is refused.
+struct ConfigDeviceCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string screen;
+    bool played;
+};
+
+TEST_F(SoundChoicesTest, ADeviceTheConfigFileNamesThatIsNotThereGivesWayToTheDefaultOutput) {
+    test_support::ScratchFolder home;
+    home.file("vaksotet/config", "lang = en\ndevice = Unplugged Headset\n");
+    const std::string refused = "vaksotet: there is no output device named 'Unplugged Headset'; "
+                                "'vaksotet --list-devices' prints those there are\r\n";
+    const ConfigDeviceCase cases[] = {
+        {"named in the file only", {},
+         0, "vaksotet: there is no output device named 'Unplugged Headset' (from the config file); "
+            "playing on the default output\r\n", true},
+        {"named on the command line too", {"--device=Unplugged Headset"}, 1, refused, false},
+        {"the command line names one that is there", {"--device=No Output"}, 0, "", true},
+    };
+    for (const ConfigDeviceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = skipJingle();
+        arguments.insert(arguments.begin(), c.arguments.begin(), c.arguments.end());
+        Launch start = launch(arguments);
+        start.environment = {"XDG_CONFIG_HOME=" + home.path().string()};
+        const Ended ended = runToEnd(start);
+        EXPECT_EQ(ended.status, c.status) << ended.report;
+        EXPECT_EQ(ended.screen, c.screen) << ended.report;
+        EXPECT_EQ(ended.output, "") << ended.report;
+        EXPECT_EQ(ended.trace.find("create zenemotor") != std::string::npos, c.played) << ended.report;
+        if (c.played) {  // the rest of the file still counts
+            EXPECT_NE(ended.trace.find("lang en"), std::string::npos) << ended.report;
+        }
+    }
 }
 
 TEST_F(SoundChoicesTest, AnOfferedDeviceIsPlayedOn) {

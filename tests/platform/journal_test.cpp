@@ -212,6 +212,26 @@ TEST(JournalPlatformAnswers, EndOfInputIsAnsweredAsTheMachineDid) {
     EXPECT_THROW(journal.kbhit(), InputClosed) << "the poll that found the input ended";
 }
 
+// The input that ends while the game waits for its sound ends whatever call
+// was waiting; an end of input elsewhere is still a read's.
+TEST(JournalPlatformAnswers, TheEndOfInputInTheSoundsWaitEndsTheWaitingCall) {
+    JournalPlatform sleeping = journalOf("5 out x\n400 sound-lost\n2400 end-of-input\n2401 end\n");
+    sleeping.write("x");
+    EXPECT_THROW(sleeping.sleep(1000), InputClosed);
+    sleeping.finish();
+    EXPECT_EQ(sleeping.outcome().kind, ReplayOutcome::Kind::replayed) << sleeping.outcome().message;
+
+    JournalPlatform playing =
+        journalOf("5 PlaySound szamok.wav async\n400 sound-lost\n2400 end-of-input\n2401 end\n");
+    EXPECT_THROW(playing.playSound("szamok.wav", Wait::no), InputClosed);
+    playing.finish();
+    EXPECT_EQ(playing.outcome().kind, ReplayOutcome::Kind::replayed) << playing.outcome().message;
+
+    JournalPlatform reading = journalOf("5 end-of-input\n6 word x\n7 end\n");
+    reading.sleep(1);
+    EXPECT_EQ(reading.readWord(), std::nullopt) << "a read's end of input is left to the read";
+}
+
 TEST(JournalPlatformAnswers, ASleepNeverRunsPastTheNextLine) {
     JournalPlatform journal = journalOf("100 out x\n5000 end\n");
     journal.sleep(1);

@@ -52,7 +52,11 @@ struct FakePlatform final : Platform {
         lastEngine = engine.get();
         return engine;
     }
-    void playSound(const std::string& file, Wait) override { calls.push_back("PlaySound " + file); }
+    bool waitEnded = false;  // the input ends while the sound is waited for
+    void playSound(const std::string& file, Wait) override {
+        calls.push_back("PlaySound " + file);
+        if (waitEnded) throw InputClosed();
+    }
     bool inputEnded = false;
     bool kbhit() override {
         if (inputEnded) throw InputClosed();
@@ -70,7 +74,10 @@ struct FakePlatform final : Platform {
         return word;
     }
     void write(std::string_view text) override { calls.push_back("write " + std::string(text)); }
-    void sleep(int ms) override { calls.push_back("sleep " + std::to_string(ms)); }
+    void sleep(int ms) override {
+        calls.push_back("sleep " + std::to_string(ms));
+        if (waitEnded) throw InputClosed();
+    }
     std::time_t time() override { return 1234; }
     void srand(unsigned seed) override { calls.push_back("srand " + std::to_string(seed)); }
     int rand() override { return 42; }
@@ -83,6 +90,25 @@ protected:
     long long clock = 0;
     TracePlatform trace{inner, out, [this] { return clock; }};
 };
+
+// While the sound is lost, a sleep or a play waits for it, and the end of
+// input may end that wait: the trace says where.
+TEST_F(TraceTest, TheEndOfInputThatEndsAWaitForTheSoundIsALine) {
+    trace.write("x");
+    clock = 400;
+    trace.recordSoundLost();
+    inner.waitEnded = true;
+    clock = 2400;
+    EXPECT_THROW(trace.sleep(1000), InputClosed);
+    EXPECT_THROW(trace.playSound("szamok.wav", Wait::no), InputClosed);
+    EXPECT_EQ(out.str(),
+              "0 vaksotet-trace 1\n"
+              "0 out x\n"
+              "400 sound-lost\n"
+              "2400 end-of-input\n"
+              "2400 PlaySound szamok.wav async\n"
+              "2400 end-of-input\n");
+}
 
 TEST_F(TraceTest, ScriptedSessionGivesExactlyTheTraceLines) {
     inner.keys = {224, 72};

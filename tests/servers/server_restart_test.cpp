@@ -62,8 +62,10 @@ protected:
         server.kill();
         if (!run.await("sound-lost", kNoticed))
             return ::testing::AssertionFailure() << "the loss was not noticed\n" << run.report();
-        if (!run.awaitScreen("Elment a hang", kNoticed))
-            return ::testing::AssertionFailure() << "no line says the sound is gone\n" << run.report();
+        if (!run.awaitScreen("Elment a hang. A játék megáll, és vár, amíg visszajön. A Ctrl+C befejezi a játékot.",
+                             kNoticed))
+            return ::testing::AssertionFailure() << "no line says the sound is gone and the way out\n"
+                                                 << run.report();
         std::this_thread::sleep_for(away);
         server.start();
         return ::testing::AssertionSuccess();
@@ -136,6 +138,35 @@ TEST_P(ServerRestartTest, CtrlCEndsTheGameWhileItWaitsForTheSound) {
     ASSERT_TRUE(status) << run.report();
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << run.report();
     EXPECT_EQ(e2e::sttyG(run.terminalModes()), e2e::sttyG(run.modesAtStart()));
+}
+
+// Scripted play whose input ends while the game waits for the sound ends as
+// any end of input does, with status 0, and its trace replays to that end.
+TEST_P(ServerRestartTest, TheEndOfPipedInputEndsTheGameWhileItWaitsForTheSound) {
+    SoundServer server(GetParam());
+    e2e::Launch game = throughServer(server);
+    game.inputFromPipe = true;
+    game.arguments.insert(game.arguments.begin(), "--lang=en");
+    ProgramRun run(game);
+    ASSERT_TRUE(shows(run, "play2D zenemotor hangok/zene/menuzene.mp3"));
+    server.kill();
+    ASSERT_TRUE(shows(run, "sound-lost", kNoticed));
+    EXPECT_TRUE(run.awaitScreen("The sound has gone. The game stands still and waits for it. Ctrl+C ends the game."))
+        << run.report();
+    run.closeInput();
+    const std::optional<int> status = run.awaitExit(Millis(3000));
+    ASSERT_TRUE(status) << "still waiting after the end of input\n" << run.report();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run.report();
+    EXPECT_TRUE(shows(run, "end-of-input"));
+    EXPECT_EQ(run.trace().count("sound-back"), 0u) << run.report();
+
+    const auto trace = server.dir() / "ended.trace";
+    std::filesystem::copy_file(run.traceFile(), trace);
+    ProgramRun replay(launch({"--replay", trace.string(), "--fast"}));
+    const std::optional<int> replayed = replay.awaitExit();
+    ASSERT_TRUE(replayed && WIFEXITED(*replayed)) << replay.report();
+    EXPECT_EQ(WEXITSTATUS(*replayed), 0) << replay.report();
+    EXPECT_NE(replay.settledScreen().find("no difference"), std::string::npos) << replay.report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerRestartTest, ::testing::Values(ServerKind::pulseaudio, ServerKind::pipewire),

@@ -51,6 +51,7 @@ JournalRead parseJournal(std::string_view text) {
     Journal journal;
     int lineNumber = 0;
     bool sawLanguage = false;
+    bool soundLost = false;  // the last line was "sound-lost"
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const bool whole = newline != std::string_view::npos;
@@ -73,7 +74,10 @@ JournalRead parseJournal(std::string_view text) {
         if (trace_lines::kindOf(parsed->entry) == trace_lines::Decoder::kName) continue;
         // The sound device going and coming back: the game's clock stood
         // still and it read nothing meanwhile, so there is nothing to replay.
-        if (trace_lines::SoundLost::parse(parsed->entry) || trace_lines::SoundBack::parse(parsed->entry)) continue;
+        if (trace_lines::SoundLost::parse(parsed->entry) || trace_lines::SoundBack::parse(parsed->entry)) {
+            soundLost = trace_lines::SoundLost::parse(parsed->entry).has_value();
+            continue;
+        }
         if (!journal.started) {
             const std::optional<trace_lines::Argc> argc = trace_lines::Argc::parse(parsed->entry);
             if (!argc) return JournalRefusal{lineRefusal(lineNumber, "should give the argument count (\"argc <n>\")")};
@@ -104,7 +108,9 @@ JournalRead parseJournal(std::string_view text) {
             journal.endMs = parsed->ms;
             break;
         }
-        journal.lines.push_back({lineNumber, parsed->ms, std::string(parsed->entry)});
+        const bool endedSoundWait = soundLost && parsed->entry == trace_lines::EndOfInput{}.text();
+        soundLost = false;
+        journal.lines.push_back({lineNumber, parsed->ms, std::string(parsed->entry), endedSoundWait});
     }
     return journal;
 }

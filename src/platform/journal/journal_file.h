@@ -15,6 +15,9 @@ struct JournalLine {
     int number;  // in the file, from 1 (the header)
     long long ms;
     std::string entry;
+    // The end of input that ended the wait for a lost sound: it came in
+    // whatever call was waiting (a sleep, a play), not only in a read.
+    bool endedSoundWait = false;
 };
 
 // One run of the game as its trace recorded it.

@@ -107,6 +107,13 @@ void JournalPlatform::checkRunning() {
     if (stopped_) throw ReplayStopped{};
 }
 
+void JournalPlatform::endSoundWait() {
+    const JournalLine* line = peek();
+    if (line == nullptr || !line->endedSoundWait) return;
+    take();
+    throw InputClosed();
+}
+
 void JournalPlatform::stop(ReplayOutcome::Kind kind, std::string message) {
     stopped_ = true;
     outcome_ = {kind, std::move(message)};
@@ -229,6 +236,7 @@ void JournalPlatform::keepPace() {
 // line: what the game does next happens where the trace places it.
 void JournalPlatform::sleep(int ms) {
     checkRunning();
+    endSoundWait();
     std::int64_t until = sleepDeadline(now_, ms);
     if (const JournalLine* line = peek())
         until = std::min<std::int64_t>(until, line->ms * kNanosPerMilli);
@@ -255,6 +263,7 @@ std::unique_ptr<SoundEngine> JournalPlatform::createSoundEngine(std::string_view
 
 void JournalPlatform::playSound(const std::string& wavFile, Wait wait) {
     expectOutput(trace_lines::PlaySound{wavFile, wait == Wait::untilEnd}.text());
+    endSoundWait();
     if (outputs_ != nullptr) outputs_->playSound(wavFile, wait);
 }
 

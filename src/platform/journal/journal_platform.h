@@ -86,6 +86,8 @@ private:
     [[noreturn]] void differs(std::string_view asked);
     [[noreturn]] void stop(ReplayOutcome::Kind kind, std::string message);
     void checkRunning();
+    // Throws InputClosed where the input ended while the game waited for its sound.
+    void endSoundWait();
     void countPoll();
     void moveClockTo(std::int64_t nanos);
     void keepPace();
