@@ -407,6 +407,14 @@
   });
   game.addEventListener('click', () => { if (!instance && loaded) start(); });
 
+  // The program's exit unwinds by throwing emscripten's ExitStatus: an end, not an error.
+  window.addEventListener('error', (event) => {
+    if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+  });
+
   // ---- At load.
 
   showSettings();

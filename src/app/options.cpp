@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/decimal.h"
 #include "platform/os/user_places.h"
 
 #ifndef VAKSOTET_VERSION
@@ -86,10 +87,9 @@ std::optional<double> volumeFromText(const std::string& text) {
         digits.remove_prefix(1);
         if (digits.starts_with('+') || digits.starts_with('-')) return std::nullopt;
     }
-    double db = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), db,
-                                              std::chars_format::fixed);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    const std::optional<double> parsed = platform::parseFixed(digits);
+    if (digits.empty() || !parsed) return std::nullopt;
+    const double db = *parsed;
     if (!(db >= platform::SoundLevels::kLowestDb && db <= platform::SoundLevels::kHighestDb))
         return std::nullopt;
     return db;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/decimal.h"
+
 namespace platform::trace_lines {
 namespace {
 
@@ -23,18 +25,14 @@ std::optional<long long> wholeNumber(std::string_view text, long long low, long 
 
 // A place in the game's world is finite: "inf" and "nan" are no coordinates.
 std::optional<float> coordinate(std::string_view text) {
-    float value = 0;
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    const std::optional<float> value = parseFloat(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 
 std::string formatCoordinate(float value) {
     if (value == 0.0f) return "0";  // also a negative zero
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);  // shortest round trip
-    return std::string(buffer, result.ptr);
+    return shortestText(value);  // shortest round trip
 }
 
 bool samePosition(vec3df a, vec3df b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }

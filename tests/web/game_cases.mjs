@@ -90,8 +90,9 @@ function replayed(traceText, name) {
 async function downloadedTrace(page, name) {
   const folder = path.join(scratch, `downloads-${name}`);
   fs.mkdirSync(folder, { recursive: true });
-  const client = await page.createCDPSession();
-  await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const client = await page.browser().target().createCDPSession();
+  await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder,
+                                                     browserContextId: page.browserContext().id });
   await page.click('#trace-link');
   const file = path.join(folder, 'vaksotet-trace.txt');
   const deadline = Date.now() + 10000;

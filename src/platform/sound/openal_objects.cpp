@@ -25,10 +25,15 @@ int deviceSources() {
     ALCint mono = 0, stereo = 0;
     alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
     alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
-    return mono + stereo;
+    return sourceCountOf(mono, stereo);
 }
 
 }  // namespace
+
+int sourceCountOf(int mono, int stereo) {
+    const long long sum = static_cast<long long>(mono) + stereo;
+    return sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
+}
 
 unsigned deviceGeneration() { return generation.load(); }
 

@@ -35,6 +35,9 @@ std::int64_t lastHeardAt();
 // which are kept for tracked sounds, streams and the WAV player.
 enum class SourceUse { kept, oneShot };
 inline constexpr int kReservedSources = 16;
+// The device's sources, from its mono and stereo counts. The browser's OpenAL
+// has no limit and gives the largest int for each: the sum stays that largest int.
+int sourceCountOf(int mono, int stereo);
 
 // A source name; deleted (and so silenced) with its owner.
 class AlSource {
