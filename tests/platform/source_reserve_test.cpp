@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "audio_fixtures.h"
+#include "platform/sound/openal_objects.h"
 #include "platform/sound/sound_system.h"
 #include "platform/sound/voice.h"
 
@@ -28,6 +30,17 @@ void expectHeard(Sound* sound, const char* what) {
     EXPECT_TRUE(eventually([&] { return voice.isPlaying(); })) << what;
     const ALint first = sampleOffset(sound);
     EXPECT_TRUE(eventually([&] { return sampleOffset(sound) != first; })) << what << " is not mixed";
+}
+
+// OpenAL Soft counts its sources; the browser's OpenAL gives the largest int
+// for each kind, whose plain sum overflowed into a negative count that left
+// no source for any one-shot effect.
+TEST(SourceReserveTest, SourceCountsAddUpWithoutOverflow) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    EXPECT_EQ(sourceCountOf(255, 1), 256);
+    EXPECT_EQ(sourceCountOf(kMost, kMost), kMost);
+    EXPECT_EQ(sourceCountOf(kMost, 1), kMost);
+    EXPECT_GT(sourceCountOf(kMost, kMost) - kReservedSources, 0);
 }
 
 TEST(SourceReserveTest, ThreeHundredPlaysInOneTickLeaveTheMonsterTheRadarAndTheMusic) {
