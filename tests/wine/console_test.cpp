@@ -1,9 +1,11 @@
-// The Windows console as the program writes to it, under Wine in a terminal:
-// letters right on the console and UTF-8 bytes where the output is
-// redirected, and a failed start that ends at once where the console was
-// there before the program.
+// The Windows console as the program leaves it and writes to it, under Wine
+// in a terminal: the modes given back however raw mode ends, Quick Edit off
+// while it lasts, letters right on the console and UTF-8 bytes where the
+// output is redirected, and a failed start that ends at once where the
+// console was there before the program.
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "wine_program_test.h"
@@ -14,7 +16,44 @@ namespace {
 using e2e::Millis;
 using e2e::ProgramRun;
 
-class WineConsoleTest : public WineProgramTest {};
+constexpr unsigned long kQuickEdit = 0x40;      // ENABLE_QUICK_EDIT_MODE
+constexpr unsigned long kExtendedFlags = 0x80;  // ENABLE_EXTENDED_FLAGS
+constexpr unsigned long kEcho = 0x4;            // ENABLE_ECHO_INPUT
+
+class WineConsoleTest : public WineProgramTest {
+protected:
+    e2e::Launch probe(const std::string& way) const {
+        e2e::Launch launch = underWine({way});
+        launch.program = (kWindowsBuild / "bin" / "console_probe.exe").string();
+        launch.traced = false;
+        return launch;
+    }
+};
+
+// The input mode on the probe's line that begins with `name`; -1 when there is none.
+long inputModeOn(const std::string& screen, const std::string& name) {
+    const std::size_t line = screen.find(name + " input=");
+    if (line == std::string::npos) return -1;
+    return std::strtol(screen.c_str() + line + name.size() + 7, nullptr, 16);
+}
+
+TEST_F(WineConsoleTest, EveryWayOutOfRawModeGivesTheConsoleItsModeBack) {
+    for (const char* way : {"leave", "exit", "ctrl-c"}) {
+        SCOPED_TRACE(way);
+        ProgramRun run(probe(way));
+        const std::optional<int> status = run.awaitExit(Millis(30000));
+        const std::string screen = visibleText(run.settledScreen());
+        ASSERT_TRUE(status) << "the probe did not end\n" << screen;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the console differs after\n" << screen;
+        const long before = inputModeOn(screen, "before"), raw = inputModeOn(screen, "raw");
+        ASSERT_GE(before, 0) << screen;
+        ASSERT_GE(raw, 0) << "the child took no raw mode\n" << screen;
+        EXPECT_EQ(raw & kEcho, 0) << screen;
+        // Quick Edit off, and said so: its flag counts only beside the extended flags.
+        EXPECT_EQ(raw & (kQuickEdit | kExtendedFlags), kExtendedFlags) << screen;
+        EXPECT_EQ(inputModeOn(screen, "after"), before) << screen;
+    }
+}
 
 // Hungarian letters in the line, as a device's name may have them.
 const std::string kMissingDevice = "--device=Hangsz\xC3\xB3r\xC3\xB3k (Realtek(R) Audio)";
