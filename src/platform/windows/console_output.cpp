@@ -1,33 +1,19 @@
 #include "platform/os/console_output.h"
 
 #include <algorithm>
-#include <string>
 
 #include <windows.h>
 
+#include "platform/windows/console_write.h"
 #include "platform/windows/text.h"
 
 namespace platform::os {
 namespace {
 
 // A console takes UTF-16 and shows it right whatever its code page; the
-// game's own text never carries escape sequences for it.
-void writeToConsole(HANDLE console, std::string_view text) {
-    const std::wstring wide = windows::wideOf(text);
-    constexpr std::size_t kPiece = 8192;  // older consoles refuse very long writes
-    for (std::size_t start = 0; start < wide.size();) {
-        std::size_t length = std::min(kPiece, wide.size() - start);
-        // A surrogate pair stays whole.
-        if (start + length < wide.size() && length > 1 && wide[start + length - 1] >= 0xD800 &&
-            wide[start + length - 1] <= 0xDBFF)
-            --length;
-        DWORD written = 0;
-        if (!::WriteConsoleW(console, wide.data() + start, static_cast<DWORD>(length), &written, nullptr) ||
-            written == 0)
-            return;  // the console is gone: the game goes on by ear
-        start += written;
-    }
-}
+// game's own text never carries escape sequences for it. A console that is
+// gone loses the text: the game goes on by ear.
+void writeToConsole(HANDLE console, std::string_view text) { windows::writeConsole(console, windows::wideOf(text)); }
 
 // A file or a pipe takes the UTF-8 bytes as they are.
 void writeToFile(HANDLE file, std::string_view text) {

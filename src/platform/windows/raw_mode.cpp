@@ -53,10 +53,15 @@ void restoreAtExit() { giveBack(); }
 
 // Keys as key events: no line to wait for, no echo, no escape sequences for
 // them; Ctrl+C still ends the game (through onControl). Mouse and window
-// events are not asked for: they would only wake the wait for a key.
+// events are not asked for: they would only wake the wait for a key. Quick
+// Edit is off: a click in the window would start a selection that holds
+// every write to the console, and the game with it, while the music plays
+// on. (Its flag counts only beside ENABLE_EXTENDED_FLAGS; a console whose
+// mode came without that flag had Insert on, as consoles start.)
 DWORD keysModeOf(DWORD mode) {
+    if ((mode & ENABLE_EXTENDED_FLAGS) == 0) mode |= ENABLE_EXTENDED_FLAGS | ENABLE_INSERT_MODE;
     mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT |
-                                ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT);
+                                ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT | ENABLE_QUICK_EDIT_MODE);
     return mode | ENABLE_PROCESSED_INPUT;
 }
 
@@ -79,6 +84,11 @@ bool enterRawMode(HANDLE input) {
     }
     saved.input = input;
     saved.original = original;
+    // A console's mode whose flags for Quick Edit and Insert came without
+    // ENABLE_EXTENDED_FLAGS says nothing of them: given back as consoles
+    // start, with both on.
+    if ((original & ENABLE_EXTENDED_FLAGS) == 0)
+        saved.original |= ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
     saved.keys = keysModeOf(original);
     saved.line = lineModeOf(original);
     ::InterlockedExchange(&saved.changed, 1);

@@ -1,10 +1,15 @@
 #include "platform/os/standard_streams.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <iostream>
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "platform/terminal/console_text_buffer.h"
+#include "platform/windows/console_write.h"
 
 namespace platform::os {
 namespace {
@@ -28,6 +33,25 @@ void openOnNul(DWORD which, int crtNumber, FILE* stream) {
         (void)std::freopen("NUL", input ? "rb" : "wb", stream);
 }
 
+// What std::cout, std::cerr and std::clog write reaches a console as UTF-16,
+// as the game's own lines do: the console would read UTF-8 bytes in its code
+// page. A stream redirected to a file or a pipe keeps the bytes, through the
+// buffer it had. Made once and never destroyed: the streams are flushed at
+// the very end of the program.
+void writeWideOnConsole(DWORD which, std::initializer_list<std::ostream*> streams) {
+    auto* const buffer = new ConsoleTextBuffer(
+        *(*streams.begin())->rdbuf(),
+        {[which] {
+             DWORD mode = 0;
+             return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0;
+         },
+         [which](std::u16string_view text) {
+             windows::writeConsole(::GetStdHandle(which),
+                                   std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
+         }});
+    for (std::ostream* stream : streams) stream->rdbuf(buffer);
+}
+
 }  // namespace
 
 // Windows has no lowest free number that a later open would take: a missing
@@ -45,6 +69,12 @@ ClosedStreams prepareStandardStreams() {
     // pipe, and a console starts a new line at it all the same.
     ::_setmode(1, _O_BINARY);
     ::_setmode(2, _O_BINARY);
+    static const bool once = [] {
+        writeWideOnConsole(STD_OUTPUT_HANDLE, {&std::cout});
+        writeWideOnConsole(STD_ERROR_HANDLE, {&std::cerr, &std::clog});
+        return true;
+    }();
+    (void)once;
     return closed;
 }
 
