@@ -7,8 +7,9 @@
 #include <set>
 
 #include "platform/files/stale_files.h"
-#include "platform/os/process.h"
 #include "platform/files/utf8_path.h"
+#include "platform/notes.h"
+#include "platform/os/process.h"
 
 namespace wave {
 
@@ -125,16 +126,26 @@ std::vector<std::uint8_t> readWholeFile(const std::string& file) {
     return bytes;
 }
 
+namespace {
+
+[[noreturn]] void writeFailed(const std::string& file, const std::string& fault) {
+    const char* message = fileFault(file, fault);
+    platform::note(message);
+    throw message;
+}
+
+}  // namespace
+
 void writeFileAtomically(const std::string& file,
                          std::initializer_list<std::span<const std::uint8_t>> pieces) {
     platform::os::OutputFile temporary = createTemporaryBeside(file);
-    if (!temporary) throw fileFault(file, "cannot create a file beside it: " + temporary.error().message());
+    if (!temporary) writeFailed(file, "cannot create a file beside it: " + temporary.error().message());
 
     auto fail = [&](std::string_view what, std::error_code error) {
         temporary.close();
         std::error_code ignored;
         std::filesystem::remove(temporary.path(), ignored);
-        throw fileFault(file, std::string(what) + ": " + error.message());
+        writeFailed(file, std::string(what) + ": " + error.message());
     };
     for (auto piece : pieces) {
         if (const std::error_code error = temporary.write(piece)) fail("cannot be written", error);

@@ -67,7 +67,9 @@ std::vector<std::uint8_t> readWholeFile(const std::string& file);
 // Writes the pieces one after another into a new file beside `file`, then
 // renames it over `file`: a reader sees the old file or the new one, never
 // half of one, and a failure leaves the old file as it was. Throws
-// "<file>: <fault>" on failure.
+// "<file>: <fault>" on failure, and leaves the same words as a note (the
+// trace's, when it is on): the screen is the game's, but a number never
+// heard must leave a reason somewhere.
 void writeFileAtomically(const std::string& file,
                          std::initializer_list<std::span<const std::uint8_t>> pieces);
 

@@ -2,6 +2,7 @@
 // entry, the handler table and the status readouts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,25 @@ TEST(Readout, ZeroIsSpokenAndPrinted) {
     EXPECT_TRUE(machine.log().inOrder({"PlaySound szamok.wav async", "out 0\\n"}));
     EXPECT_TRUE(std::filesystem::exists(clips.path() / "szamok.wav"));
     EXPECT_EQ(machine.console(), "0\n");
+}
+
+TEST(Readout, ANumberThatCannotBeWrittenIsPrintedAndLeavesANoteInTheTrace) {
+    NumberClipsDirectory clips;
+    // A folder with a file in it where the number goes: no rename replaces it.
+    std::filesystem::create_directories(clips.path() / "szamok.wav" / "kept");
+    ScriptedPlatform machine;
+    startGame(machine);
+    machine.press({key('m')});
+    runProgram(machine, game::kRestartMarker);
+    const TraceLog log = machine.log();
+    EXPECT_TRUE(log.inOrder({"decoder szamok.wav: cannot be replaced:", "out 0\\n"})) << log;
+    EXPECT_FALSE(log.has("PlaySound szamok.wav")) << "an older number is not spoken in its place";
+    EXPECT_EQ(machine.console(), "0\n");
+    EXPECT_TRUE(std::filesystem::is_directory(clips.path() / "szamok.wav" / "kept"));
+    std::size_t leftBeside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(clips.path()))
+        leftBeside += entry.path().filename().string().starts_with("szamok.wav.") ? 1 : 0;
+    EXPECT_EQ(leftBeside, 0u) << "the half-made file is removed";
 }
 
 // ---------------------------------------------------------------- code entry
