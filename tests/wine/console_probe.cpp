@@ -41,6 +41,11 @@ void print(const char* name, const ConsoleState& state) {
 
 int child(const std::string& way, HANDLE ready) {
     platform::os::RawMode raw(platform::os::standardInput());
+    // What a game might have changed of the screen meanwhile: given back too.
+    DWORD output = 0;
+    ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &output);
+    ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), output ^ ENABLE_WRAP_AT_EOL_OUTPUT);
+    ::SetConsoleOutputCP(::GetConsoleOutputCP() == 65001 ? 437 : 65001);
     print(raw.active() ? "raw" : "not-raw", stateNow());
     ::SetEvent(ready);
     if (way == "throw") throw std::runtime_error("an exception nobody catches");

@@ -1,8 +1,9 @@
 // The Windows console as the program leaves it and writes to it, under Wine
-// in a terminal: the modes given back however raw mode ends, Quick Edit off
-// while it lasts, letters right on the console and UTF-8 bytes where the
-// output is redirected, and a failed start that ends at once where the
-// console was there before the program.
+// in a terminal: the modes and code pages given back however raw mode ends
+// (an uncaught exception and abort() too), Quick Edit off while it lasts,
+// letters right on the console and UTF-8 bytes where the output is
+// redirected, and a failed start that ends at once where the console was
+// there before the program.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -37,8 +38,8 @@ long inputModeOn(const std::string& screen, const std::string& name) {
     return std::strtol(screen.c_str() + line + name.size() + 7, nullptr, 16);
 }
 
-TEST_F(WineConsoleTest, EveryWayOutOfRawModeGivesTheConsoleItsModeBack) {
-    for (const char* way : {"leave", "exit", "ctrl-c"}) {
+TEST_F(WineConsoleTest, EveryWayOutOfRawModeGivesTheConsoleItsModesAndCodePagesBack) {
+    for (const char* way : {"leave", "exit", "ctrl-c", "throw", "abort"}) {
         SCOPED_TRACE(way);
         ProgramRun run(probe(way));
         const std::optional<int> status = run.awaitExit(Millis(30000));

@@ -1,6 +1,8 @@
 #include "platform/os/raw_mode.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 #include <windows.h>
@@ -22,13 +24,26 @@ struct SavedConsole {
     DWORD original = 0;   // as the game found it: given back on every way out
     DWORD keys = 0;       // key events one by one, no echo
     DWORD line = 0;       // the code word: a line typed with echo and editing
+    HANDLE output = nullptr;      // the screen, when it is a console
+    DWORD originalOutput = 0;
+    UINT inputCodePage = 0;       // as found; 0: not a console's
+    UINT outputCodePage = 0;
     volatile LONG changed = 0;  // a RawMode holds the console
 };
 
 SavedConsole saved;
 
+// The console as the game found it: both modes and both code pages, each
+// set again only where it differs now.
 void giveBack() {
-    if (::InterlockedExchange(&saved.changed, 0) != 0) ::SetConsoleMode(saved.input, saved.original);
+    if (::InterlockedExchange(&saved.changed, 0) == 0) return;
+    ::SetConsoleMode(saved.input, saved.original);
+    DWORD mode = 0;
+    if (saved.output != nullptr && ::GetConsoleMode(saved.output, &mode) && mode != saved.originalOutput)
+        ::SetConsoleMode(saved.output, saved.originalOutput);
+    if (saved.inputCodePage != 0 && ::GetConsoleCP() != saved.inputCodePage) ::SetConsoleCP(saved.inputCodePage);
+    if (saved.outputCodePage != 0 && ::GetConsoleOutputCP() != saved.outputCodePage)
+        ::SetConsoleOutputCP(saved.outputCodePage);
 }
 
 // Ctrl+C, Ctrl+Break, the console window closed, the user logging off, the
@@ -50,6 +65,26 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS* exception) {
 }
 
 void restoreAtExit() { giveBack(); }
+
+// An exception nobody caught ends in std::terminate, then abort(): neither
+// runs the control handler nor atexit. The console is given back, then the
+// end goes on as it would have.
+std::terminate_handler previousTerminate = nullptr;
+[[noreturn]] void onTerminate() {
+    giveBack();
+    if (previousTerminate != nullptr) previousTerminate();
+    std::abort();
+}
+
+// abort() itself, from anywhere (an assertion, a library): given back, then
+// the signal's own action, which ends the program.
+using SignalHandler = void (*)(int);
+SignalHandler previousAbort = SIG_DFL;
+void onAbort(int signal) {
+    giveBack();
+    std::signal(signal, previousAbort == SIG_ERR || previousAbort == SIG_IGN ? SIG_DFL : previousAbort);
+    std::raise(signal);
+}
 
 // Keys as key events: no line to wait for, no echo, no escape sequences for
 // them; Ctrl+C still ends the game (through onControl). Mouse and window
@@ -81,6 +116,8 @@ bool enterRawMode(HANDLE input) {
         arranged = std::atexit(restoreAtExit) == 0;
         ::SetConsoleCtrlHandler(onControl, TRUE);
         previousFilter = ::SetUnhandledExceptionFilter(onCrash);
+        previousTerminate = std::set_terminate(onTerminate);
+        previousAbort = std::signal(SIGABRT, onAbort);
     }
     saved.input = input;
     saved.original = original;
@@ -89,6 +126,12 @@ bool enterRawMode(HANDLE input) {
     // start, with both on.
     if ((original & ENABLE_EXTENDED_FLAGS) == 0)
         saved.original |= ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD outputMode = 0;
+    saved.output = output != INVALID_HANDLE_VALUE && ::GetConsoleMode(output, &outputMode) ? output : nullptr;
+    saved.originalOutput = outputMode;
+    saved.inputCodePage = ::GetConsoleCP();
+    saved.outputCodePage = ::GetConsoleOutputCP();
     saved.keys = keysModeOf(original);
     saved.line = lineModeOf(original);
     ::InterlockedExchange(&saved.changed, 1);
