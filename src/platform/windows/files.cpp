@@ -1,8 +1,13 @@
 #include "platform/os/files.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 #include <aclapi.h>
@@ -298,15 +303,86 @@ std::error_code OutputFile::close() {
 
 // ---------------------------------------------------------------- replacing
 
+namespace {
+
+// Where the system has it (Windows 10 1607 and later, on NTFS), a rename by
+// handle with POSIX semantics replaces a file even while another program
+// holds it open, if that program shares its deletion (as an indexer or a
+// virus scanner does): the holder keeps the old file, every later open finds
+// the new one.
+#ifndef FILE_RENAME_FLAG_REPLACE_IF_EXISTS
+#define FILE_RENAME_FLAG_REPLACE_IF_EXISTS 0x00000001
+#define FILE_RENAME_FLAG_POSIX_SEMANTICS 0x00000002
+#endif
+// FileRenameInfoEx, which mingw-w64's headers declare only for a later
+// _WIN32_WINNT than ours; its value is the Windows SDK's.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// The system (or its file system, or Wine) does not offer the rename by handle.
+bool notOffered(DWORD code) {
+    return code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+           code == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Another program has the old file open without sharing it, for a moment.
+bool heldForAMoment(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
+}
+
+// The rename by handle; nullopt where it is not offered.
+std::optional<DWORD> renameByHandle(const std::wstring& replacement, const std::wstring& file) {
+    const OwnedHandle source(::CreateFileW(replacement.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!source.valid()) return ::GetLastError();
+    // The full path, without its terminating NUL, follows the structure.
+    const std::wstring target = std::filesystem::absolute(std::filesystem::path(file)).wstring();
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(target.begin(), target.end(), rename->FileName);
+    if (::SetFileInformationByHandle(source.get(), kFileRenameInfoEx, rename, static_cast<DWORD>(buffer.size())))
+        return ERROR_SUCCESS;
+    const DWORD code = ::GetLastError();
+    if (notOffered(code)) return std::nullopt;
+    return code;
+}
+
 // A rename over the old file, which NTFS makes in one step; written through,
 // so that the new name is on the disk when the call returns, as after a
-// rename on ext4. The old file must not be held open without sharing its
-// deletion: every open here shares it.
+// rename on ext4.
+DWORD moveOver(const std::wstring& replacement, const std::wstring& file) {
+    if (::MoveFileExW(replacement.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return ERROR_SUCCESS;
+    return ::GetLastError();
+}
+
+// The waits between tries while the old file is held: half a second in all,
+// about as long as a virus scanner keeps a small new file.
+constexpr DWORD kRetryWaitsMs[] = {10, 20, 40, 80, 150, 200};
+
+}  // namespace
+
+// Every open of ours shares deletion, but a virus scanner, the search indexer
+// or a cloud folder's sync may hold the old file for a moment: the rename by
+// handle passes most of them; what still holds the file is waited out briefly.
 std::error_code replaceFile(const std::string& replacement, const std::string& file) {
-    if (::MoveFileExW(wideOf(replacement).c_str(), wideOf(file).c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return {};
-    return lastError();
+    const std::wstring from = wideOf(replacement);
+    const std::wstring to = wideOf(file);
+    static std::atomic<bool> byHandleOffered{true};  // learnt once: the system does not change
+    for (std::size_t attempt = 0;; ++attempt) {
+        std::optional<DWORD> code;
+        if (byHandleOffered.load()) {
+            code = renameByHandle(from, to);
+            if (!code) byHandleOffered.store(false);
+        }
+        if (!code) code = moveOver(from, to);
+        if (*code == ERROR_SUCCESS) return {};
+        if (!heldForAMoment(*code) || attempt == std::size(kRetryWaitsMs)) return windows::systemError(*code);
+        ::Sleep(kRetryWaitsMs[attempt]);
+    }
 }
 
 }  // namespace platform::os
