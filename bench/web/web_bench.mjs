@@ -126,6 +126,7 @@ async function firstVisit(browser) {
   await press(page, 'Enter');
   const jingle = await trace.await('play2D zenemotor hangok/zene/szignal.mp3', 20000);
   figure('key_to_jingle_line_ms', (performance.now() - sentAt).toFixed(0));
+  figure('jingle_line_in_trace_ms', jingle.ms);  // of it, the program's own start, by its clock
   const item = await toMainMenu(trace);
   const itemSeen = performance.now();
   const itemDue = heard.sample();
