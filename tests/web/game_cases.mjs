@@ -14,7 +14,7 @@ export const figures = {};
 const menu = 'play2D zenemotor hangok/menu/';
 
 // Until the page asks for the first key; a page that could not load the game fails at once.
-async function readyForTheFirstKey(page) {
+export async function readyForTheFirstKey(page) {
   const said = await until(page, () => {
     const state = document.getElementById('game-state').textContent;
     return /indításhoz|to start|nem töltődött|did not load/.test(state) && state;
@@ -42,7 +42,7 @@ async function startGame(browser, { query = '', settings = null } = {}) {
 }
 
 // The jingle, which no key cuts, then the main menu's first item.
-const toMainMenu = (trace, spoken = 'hangok/') => trace.await(`play2D zenemotor ${spoken}menu/ujjatek.wav`, 60000);
+export const toMainMenu = (trace, spoken = 'hangok/') => trace.await(`play2D zenemotor ${spoken}menu/ujjatek.wav`, 60000);
 
 // From the main menu's first item into a game: Enter, Enter cuts the intro.
 async function enterGame(page, trace, spoken = 'hangok/') {
@@ -125,7 +125,7 @@ async function wholeGame(browser, plan, result, name) {
 }
 
 // The private sink's monitor recorded as it plays, 48 kHz 16-bit stereo.
-class Recording {
+export class Recording {
   constructor() {
     this.raw = path.join(scratch, `heard-${Date.now()}-${Math.random().toString(36).slice(2)}.raw`);
     this.parec = spawn('parec', ['--device=game.monitor', '--raw', '--format=s16le', '--rate=48000', '--channels=2',
@@ -162,8 +162,8 @@ async function earsFor(ms) {
 
 // Key to ear, ms: from the frame the recording had reached when the key was
 // sent to the first 5 ms that stand well over the 50 ms before it. Null when
-// no onset is found within 600 ms.
-function onsetAfter(heard, at) {
+// no onset is found within `within` frames (600 ms).
+export function onsetAfter(heard, at, within = 28800) {
   const window = 240, rms = (from) => {
     let sum = 0;
     for (let i = from; i < from + window; ++i) sum += heard.left[i] ** 2 + heard.right[i] ** 2;
@@ -171,12 +171,12 @@ function onsetAfter(heard, at) {
   };
   let before = 0;
   for (let from = at - 10 * window; from < at; from += window) before = Math.max(before, rms(Math.max(0, from)));
-  for (let from = at; from + window < Math.min(heard.left.length, at + 28800); from += window)
+  for (let from = at; from + window < Math.min(heard.left.length, at + within); from += window)
     if (rms(from) > Math.max(4 * before, 300)) return ((from - at) * 1000) / 48000;
   return null;
 }
 
-const percentile = (values, p) => {
+export const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 };
