@@ -331,7 +331,8 @@ export const gameCases = [
         await trace.await('key 77');
         x = xOf((await trace.await(`setPosition ${id} `)).text);
       };
-      if (x === 0) await turn();
+      // In front (or behind) the two ears hear it alike: turn until it is on a side.
+      for (let i = 0; i < 4 && x === 0; ++i) await turn();
       for (const when of ['first', 'after two turns']) {
         await sleep(300);
         const ears = await earsFor(1500);
