@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/play_folder.h"
 #include "app/replay.h"
+#include "app/trace_opening.h"
 #include "game/game.h"
 #include "platform/files/utf8_path.h"
 #include "platform/os/console_window.h"
@@ -24,6 +25,7 @@
 #include "platform/sound/openal_device.h"
 #include "platform/system_platform.h"
 #include "platform/trace.h"
+#include "speech/language.h"
 
 namespace {
 
@@ -87,10 +89,7 @@ std::optional<int> settleDevice(app::Options& options) {
 int play(const app::Options& options, const std::optional<std::filesystem::path>& tracePath,
          platform::SoundLibraryLog& libraryLog) {
     platform::SoundSettings sound = options.sound;
-    // Every effect decoded in the background while the game starts, so no first play waits.
-    sound.preloadFolders = {"hangok/menu", "hangok"};
-    if (options.language == speech::Language::en)  // the twins the game plays, and the shared effects
-        sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
+    sound.preloadFolders = speech::recordingFolders(options.language);
     platform::SystemPlatform system(sound);
     if (options.language == speech::Language::en) system.sayLossIn(platform::SystemPlatform::kEnglishSoundLossLines);
     std::optional<app::FailureWindow> failureWindow;
@@ -103,10 +102,7 @@ int play(const app::Options& options, const std::optional<std::filesystem::path>
         traceStream.open(*tracePath, std::ios::app | std::ios::binary);
         if (traceStream) {
             traced.emplace(machine, traceStream, &platform::SystemPlatform::millisSinceStart);
-            traced->recordArgumentCount(options.gameArgc);
-            system.watchSound([&](bool back) { back ? traced->recordSoundBack() : traced->recordSoundLost(); });
-            // Hungarian traces stay as they were; an English one says so, for its replay.
-            if (options.language != speech::Language::hu) traced->recordLanguage(speech::languageName(options.language));
+            app::openTrace(*traced, system, options);
         } else
             std::cerr << "vaksotet: cannot open the trace file " << platform::utf8Of(*tracePath)
                       << ", playing without it\n";

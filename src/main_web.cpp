@@ -9,10 +9,12 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/trace_opening.h"
 #include "game/game.h"
 #include "platform/os/process.h"
 #include "platform/system_platform.h"
 #include "platform/trace.h"
+#include "speech/language.h"
 #include "platform/web/page.h"
 
 namespace {
@@ -32,14 +34,11 @@ std::optional<std::string> desktopOnly(const app::Options& options) {
 
 int play(const app::Options& options) {
     platform::SoundSettings sound = options.sound;
-    sound.preloadFolders = {"hangok/menu", "hangok"};
-    if (options.language == speech::Language::en) sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
+    sound.preloadFolders = speech::recordingFolders(options.language);
     platform::SystemPlatform system(sound);
     if (options.language == speech::Language::en) system.sayLossIn(platform::SystemPlatform::kEnglishSoundLossLines);
     platform::TracePlatform traced(system, platform::web::traceToPage(), &platform::SystemPlatform::millisSinceStart);
-    traced.recordArgumentCount(options.gameArgc);
-    system.watchSound([&](bool back) { back ? traced.recordSoundBack() : traced.recordSoundLost(); });
-    if (options.language != speech::Language::hu) traced.recordLanguage(speech::languageName(options.language));
+    app::openTrace(traced, system, options);
     return game::Game(traced, options.language).run(options.gameArgc);
 }
 

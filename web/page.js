@@ -30,6 +30,7 @@
       effects: 'Effektek hangereje (dB, -40 és 6 között)',
       hrtf: 'Térhatás fejhallgatóhoz (HRTF)',
       hrtfAuto: 'automatikus', hrtfOn: 'be', hrtfOff: 'ki (hangszórókhoz)',
+      latency: 'Hangkésés', latencyLow: 'kicsi', latencyNormal: 'a böngészőé (ha a hang kattog)',
       otherLanguage: { code: 'en', name: 'English' },
     },
     en: {
@@ -53,6 +54,7 @@
       effects: 'Effects volume (dB, -40 to 6)',
       hrtf: '3D sound for headphones (HRTF)',
       hrtfAuto: 'automatic', hrtfOn: 'on', hrtfOff: 'off (for loudspeakers)',
+      latency: 'Sound latency', latencyLow: 'low', latencyNormal: "the browser's own (if the sound clicks)",
       otherLanguage: { code: 'hu', name: 'Magyarul' },
     },
   };
@@ -65,7 +67,7 @@
   // ---- Settings: kept by the browser, used at the next start.
 
   const storageKey = 'vaksotet.settings';
-  const defaults = { lang: 'hu', musicVolume: 0, speechVolume: 0, effectsVolume: 0, hrtf: 'auto' };
+  const defaults = { lang: 'hu', musicVolume: 0, speechVolume: 0, effectsVolume: 0, hrtf: 'auto', latency: 'low' };
 
   function volumeOf(value, fallback) {
     const number = Number(value);
@@ -78,6 +80,7 @@
     if (raw && typeof raw === 'object') {
       if (raw.lang === 'hu' || raw.lang === 'en') s.lang = raw.lang;
       if (['auto', 'on', 'off'].includes(raw.hrtf)) s.hrtf = raw.hrtf;
+      if (['low', 'normal'].includes(raw.latency)) s.latency = raw.latency;
       for (const name of ['musicVolume', 'speechVolume', 'effectsVolume'])
         s[name] = volumeOf(raw[name], defaults[name]);
     }
@@ -112,12 +115,13 @@
     settingsForm.elements.speechVolume.value = settings.speechVolume;
     settingsForm.elements.effectsVolume.value = settings.effectsVolume;
     settingsForm.elements.hrtf.value = settings.hrtf;
+    settingsForm.elements.latency.value = settings.latency;
   }
 
   settingsForm.addEventListener('change', () => {
     const f = settingsForm.elements;
     settings = cleanSettings({
-      lang: f.lang.value, hrtf: f.hrtf.value,
+      lang: f.lang.value, hrtf: f.hrtf.value, latency: f.latency.value,
       musicVolume: f.musicVolume.value, speechVolume: f.speechVolume.value, effectsVolume: f.effectsVolume.value,
     });
     saveSettings(settings);
@@ -132,7 +136,7 @@
 
   function argumentsOf(s) {
     return [`--lang=${s.lang}`, `--music-volume=${s.musicVolume}`, `--speech-volume=${s.speechVolume}`,
-            `--effects-volume=${s.effectsVolume}`, `--hrtf=${s.hrtf}`];
+            `--effects-volume=${s.effectsVolume}`, `--hrtf=${s.hrtf}`, `--latency=${s.latency}`];
   }
 
   // ---- The page's words in the game's language.
@@ -149,7 +153,8 @@
     const labels = { 'word-label': t.word, 'log-heading': t.log, 'trace-link': t.trace,
                      'settings-legend': t.settings, 'lang-label': t.lang, 'music-volume-label': t.music,
                      'speech-volume-label': t.speech, 'effects-volume-label': t.effects, 'hrtf-label': t.hrtf,
-                     'hrtf-auto': t.hrtfAuto, 'hrtf-on': t.hrtfOn, 'hrtf-off': t.hrtfOff };
+                     'hrtf-auto': t.hrtfAuto, 'hrtf-on': t.hrtfOn, 'hrtf-off': t.hrtfOff,
+                     'latency-label': t.latency, 'latency-low': t.latencyLow, 'latency-normal': t.latencyNormal };
     for (const [id, text] of Object.entries(labels)) $(id).textContent = text;
     setState(stateText);
   }

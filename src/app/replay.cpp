@@ -10,6 +10,7 @@
 #include "platform/render_platform.h"
 #include "platform/sound/mix_renderer.h"
 #include "platform/system_platform.h"
+#include "speech/language.h"
 
 namespace app {
 namespace {
@@ -110,8 +111,8 @@ int runReplay(const Options& options) {
     // Heard at the recorded speed: the real sound device and screen take the
     // game's sounds and texts; the terminal only listens for Esc.
     platform::SoundSettings sound = options.sound;
-    sound.preloadFolders = {"hangok/menu", "hangok"};  // as when it was played: no first play waits
-    if (trace.language == "en") sound.preloadFolders = {"hangok/en/menu", "hangok/en", "hangok"};
+    // As when it was played: no first play waits.
+    sound.preloadFolders = speech::recordingFolders(speech::languageFromText(trace.language).value_or(speech::Language::hu));
     platform::SystemPlatform machine(sound);
     bool inputOpen = true;
     platform::JournalPlatform::Pace pace;

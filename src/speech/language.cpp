@@ -62,4 +62,9 @@ std::string numberClipsFolder(Language language) {
     return language == Language::en ? "hangok/en/szamok/" : "hangok/szamok/";
 }
 
+std::vector<std::string> recordingFolders(Language language) {
+    if (language == Language::en) return {"hangok/en/menu", "hangok/en", "hangok"};  // the twins, then the shared effects
+    return {"hangok/menu", "hangok"};
+}
+
 }  // namespace speech

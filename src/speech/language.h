@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace speech {
 
@@ -27,5 +28,9 @@ std::string recordingIn(Language language, const std::string& file);
 
 // The folder of the number clips in `language`, ending in '/'.
 std::string numberClipsFolder(Language language);
+
+// The folders of the recordings a game in `language` plays, the menu's first:
+// what the sound decodes ahead while the game starts, so no first play waits.
+std::vector<std::string> recordingFolders(Language language);
 
 }  // namespace speech

@@ -161,8 +161,8 @@ async function earsFor(ms) {
 }
 
 // Key to ear, ms: from the frame the recording had reached when the key was
-// sent to the first 5 ms that stand well over the 50 ms before it. Null when
-// no onset is found within `within` frames (600 ms).
+// sent to the first 5 ms (looked for a millisecond at a time) that stand well
+// over the 50 ms before it. Null when no onset is found within `within` frames (600 ms).
 export function onsetAfter(heard, at, within = 28800) {
   const window = 240, rms = (from) => {
     let sum = 0;
@@ -171,7 +171,7 @@ export function onsetAfter(heard, at, within = 28800) {
   };
   let before = 0;
   for (let from = at - 10 * window; from < at; from += window) before = Math.max(before, rms(Math.max(0, from)));
-  for (let from = at; from + window < Math.min(heard.left.length, at + within); from += window)
+  for (let from = at; from + window < Math.min(heard.left.length, at + within); from += 48)
     if (rms(from) > Math.max(4 * before, 300)) return ((from - at) * 1000) / 48000;
   return null;
 }

@@ -30,12 +30,14 @@ export async function launchChromium(extraArgs = []) {
   });
 }
 
-// A page of its own in a context of its own (its own storage), at `url`.
-export async function openPage(browser, url, { beforeLoad } = {}) {
+// A page of its own in a context of its own (its own storage), at `url`;
+// `beforeLoad` (a function or a list of them) runs in it before its own
+// scripts, each given `beforeLoadArgs`.
+export async function openPage(browser, url, { beforeLoad, beforeLoadArgs = [] } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   page.on('pageerror', (e) => console.log(`    page error: ${e.message}`));
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  for (const script of [beforeLoad ?? []].flat()) await page.evaluateOnNewDocument(script, ...beforeLoadArgs);
   await page.goto(url, { waitUntil: 'load' });
   return { context, page, close: () => context.close() };
 }

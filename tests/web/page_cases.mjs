@@ -29,7 +29,7 @@ export const pageCases = [
       await sleep(200);
       const texts = await traceTexts(page);
       checkEqual(keyCodes(texts), [51], 'the keys the game read: the one after the starting key');
-      check(texts.includes('args --lang=hu --music-volume=0 --speech-volume=0 --effects-volume=0 --hrtf=auto'),
+      check(texts.includes('args --lang=hu --music-volume=0 --speech-volume=0 --effects-volume=0 --hrtf=auto --latency=low'),
             () => `the default settings as arguments: ${texts.join(' | ')}`);
       await close();
     },
@@ -136,6 +136,7 @@ export const pageCases = [
       const { page, close } = await openPage(browser, standin);
       await page.select('#lang', 'en');
       await page.select('#hrtf', 'off');
+      await page.select('#latency', 'normal');
       for (const [id, value] of [['music-volume', '-12'], ['speech-volume', '3'], ['effects-volume', '-99']]) {
         await page.click(`#${id}`, { clickCount: 3 });
         await page.keyboard.type(value);
@@ -150,7 +151,7 @@ export const pageCases = [
       await press(page, 'Enter');
       await waitForLine(page, 'ready');
       const texts = await traceTexts(page);
-      check(texts.includes('args --lang=en --music-volume=-12 --speech-volume=3 --effects-volume=-40 --hrtf=off'),
+      check(texts.includes('args --lang=en --music-volume=-12 --speech-volume=3 --effects-volume=-40 --hrtf=off --latency=normal'),
             () => `the kept settings as arguments: ${texts.join(' | ')}`);
       // ?lang= wins over the kept language, and the link offers the other.
       await page.goto(`${standin}?lang=hu`, { waitUntil: 'load' });

@@ -25,18 +25,6 @@ ALCdevice* openOutput(const SoundSettings& settings) {
     return alcOpenDevice(settings.device ? settings.device->c_str() : nullptr);
 }
 
-// A context with the settings' attributes, made current; null (the device
-// left open) when OpenAL refuses it.
-ALCcontext* currentContext(ALCdevice* device, SoundSettings settings) {
-    std::vector<int> attributes;
-    appendSoundAttributes(device, settings, attributes);
-    attributes.push_back(0);
-    ALCcontext* context = alcCreateContext(device, attributes.data());
-    if (context != nullptr && alcMakeContextCurrent(context) == ALC_TRUE) return context;
-    if (context != nullptr) alcDestroyContext(context);
-    return nullptr;
-}
-
 // ALC_SOFT_reopen_device, newer than the OpenAL Soft headers this is built with.
 using ReopenDevice = ALCboolean(ALC_APIENTRY*)(ALCdevice*, const ALCchar*, const ALCint*);
 
@@ -148,7 +136,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open(SoundSettings settings) {
         alcCloseDevice(device);
         return nullptr;
     }
-    ALCcontext* context = currentContext(device, settings);
+    ALCcontext* context = makeCurrentContext(device, settings);
     if (context == nullptr) {
         alcCloseDevice(device);
         return nullptr;
@@ -188,7 +176,7 @@ bool OpenAlDevice::reopen() {
     // No AL call may run on a half-replaced device: the music thread and the
     // preloader wait here, then find their numbers stale.
     std::lock_guard lock(alMutex());
-    ALCcontext* context = currentContext(device, settings_);
+    ALCcontext* context = makeCurrentContext(device, settings_);
     if (context == nullptr) {
         alcMakeContextCurrent(context_);
         alcCloseDevice(device);

@@ -59,6 +59,9 @@ void noteDefaultOutputChanged();
 // HRTF on or off where it is offered (nothing for automatic), and the output limiter.
 void appendSoundAttributes(ALCdevice* device, SoundSettings settings,
                            std::vector<int>& attributes);
+// A context with the settings' attributes, made current; null (the device
+// left open) when OpenAL refuses it.
+ALCcontext* makeCurrentContext(ALCdevice* device, const SoundSettings& settings);
 // Whether HRTF is on in the device's current context.
 bool hrtfActive(ALCdevice* device);
 
