@@ -176,6 +176,21 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The special weapon may call as a monster dies, and its call takes the
+    // keys typed meanwhile: waits a moment for a call after the `callsBefore`
+    // heard so far and takes the weapon with K, so the next keys reach the game.
+    static ::testing::AssertionResult takeTheWeaponIfItCalls(ProgramRun& run, std::size_t callsBefore) {
+        const auto deadline = Clock::now() + Millis(300);
+        while (Clock::now() < deadline) {
+            if (run.trace().count("play2D szornymotor hangok/kfegyvervesz.wav") > callsBefore) {
+                run.type("k");
+                return shows(run, "play2D effektmotor hangok/kfegyvermegvan.wav");
+            }
+            std::this_thread::sleep_for(Millis(5));
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // Steps forward until the first monster comes. The special weapon may call
     // first (its call takes the keys typed meanwhile): it is taken with K, and
     // the walk goes on.

@@ -96,6 +96,7 @@ protected:
             if (run.trace().count("play2D effektmotor hangok/szornyhalal.wav") > 0) --stepsLeft;
         }
         ASSERT_GE(run.trace().count("play2D effektmotor hangok/szornyhalal.wav"), 1u) << run.report();
+        ASSERT_TRUE(takeTheWeaponIfItCalls(run, weaponsTaken));
         ASSERT_TRUE(leaveThroughThePauseMenu(run));
         keep(run, to);
     }

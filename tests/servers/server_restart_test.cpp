@@ -109,9 +109,11 @@ TEST_P(ServerRestartTest, AFightSurvivesASilenceLongerThanItsWindow) {
     EXPECT_GE(listen(server, Millis(1500), "growl.raw"), 0.5) << "the monster is heard again";
     EXPECT_EQ(run.trace().count("play2D effektmotor hangok/halal.wav"), 0u) << run.report();
 
+    const std::size_t calls = run.trace().count("play2D szornymotor hangok/kfegyvervesz.wav");
     run.type("4");  // the instant kill, ready once a level
     ASSERT_TRUE(shows(run, "play2D effektmotor hangok/szornyhalal1.wav"));
     EXPECT_EQ(run.trace().count("play2D effektmotor hangok/halal.wav"), 0u) << run.report();
+    ASSERT_TRUE(takeTheWeaponIfItCalls(run, calls));
 
     ASSERT_TRUE(leaveThroughThePauseMenu(run));
     const std::optional<int> status = run.awaitExit();
