@@ -14,8 +14,8 @@
 #include "platform/os/process.h"
 #include "platform/system_platform.h"
 #include "platform/trace.h"
-#include "speech/language.h"
 #include "platform/web/page.h"
+#include "speech/language.h"
 
 namespace {
 

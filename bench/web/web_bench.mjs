@@ -133,6 +133,8 @@ function processesUnder(root) {
   return found;
 }
 
+const sum = (parts) => Object.values(parts).reduce((a, b) => a + b, 0);
+
 // Each kind's CPU over `seconds`, as % of one core.
 async function cpuOver(browser, seconds) {
   const processes = processesUnder(browser.process().pid);
@@ -177,7 +179,7 @@ async function plainSoundCpu(browser) {
   await sleep(1000);
   const cpu = await cpuOver(browser, idleSeconds);
   await context.close();
-  return Object.values(cpu).reduce((a, b) => a + b, 0);
+  return sum(cpu);
 }
 
 // The first visit: load, the first key, the jingle heard, the first item.
@@ -195,9 +197,7 @@ async function firstVisit(browser) {
   figure('key_to_jingle_line_ms', (performance.now() - sentAt).toFixed(0));
   figure('jingle_line_in_trace_ms', jingle.ms);  // of it, the program's own start, by its clock
   const item = await toMainMenu(trace);
-  const itemSeen = performance.now();
-  const itemDue = heard.sample();
-  figure('key_to_menu_item_ms', (itemSeen - sentAt).toFixed(0));
+  figure('key_to_menu_item_ms', (performance.now() - sentAt).toFixed(0));
   figure('load_to_menu_item_ms', (await page.evaluate(() => performance.now())).toFixed(0));
   figure('jingle_ms', item.ms - jingle.ms);
   await sleep(1000);
@@ -216,7 +216,7 @@ async function firstVisit(browser) {
     if (debug) envelope(heard, jingleEnd - 0.5 * rate, jingleEnd + rate);
     if (spoken !== null) figure('key_to_menu_item_heard_ms', (before + spoken).toFixed(0));
   }
-  return { page, trace, close };
+  return { page, close };
 }
 
 // Key to ear in the main menu: Down and Up at random moments, each item's
@@ -227,11 +227,9 @@ async function keyToEar(name, pressKey, trace) {
   const dues = [];
   for (let i = 0; i < keys; ++i) {
     await sleep(1700 + Math.random() * 600);  // the item before has ended
-    heard.sample();
     dues.push(heard.sample());
     await pressKey(i % 2 ? 'ArrowUp' : 'ArrowDown');
     await trace.await(i % 2 ? `${menu}ujjatek.wav` : `${menu}hangszoroteszt.wav`);
-    heard.sample();
   }
   await sleep(1200);
   await heard.stop();
@@ -293,8 +291,7 @@ try {
   await playbackFigures(visit.page, 'visit');
   await sleep(2000);  // the item's speech over
   const cpu = await cpuOver(browser, idleSeconds);
-  const total = Object.values(cpu).reduce((a, b) => a + b, 0);
-  figure('idle_cpu_total_pct', total.toFixed(2));
+  figure('idle_cpu_total_pct', sum(cpu).toFixed(2));
   for (const [kind, percent] of Object.entries(cpu)) figure(`idle_cpu_${kind}_pct`, percent.toFixed(2));
   await visit.close();
   figure('plain_sound_cpu_total_pct', (await plainSoundCpu(browser)).toFixed(2));
