@@ -27,7 +27,7 @@ double powerSum(double aDb, double bDb) { return toDb(std::pow(10, aDb / 10) + s
 
 }  // namespace
 
-EarPlayer::EarPlayer(const Memory& memory) : memory_(memory) {
+EarPlayer::EarPlayer(const Memory& memory, double handToEarMs) : memory_(memory), handToEarMs_(handToEarMs) {
     radarChord_ = memory.chordOf("radar.wav", 2);
     callChord_ = memory.chordOf("kfegyvervesz.wav", 3);
     crystalChord_ = memory.chordOf("kristaly.wav", 2);
@@ -249,12 +249,12 @@ void EarPlayer::beginFight(Side side) {
 
 void EarPlayer::turnTowards(Side side) {
     press(side == Side::left ? scripted::kLeft : scripted::kRight);
-    radarWaitSince_ = nowMs() + kReactionMs;
+    radarWaitSince_ = nowMs() + kReactionMs + handToEarMs_;
 }
 
 void EarPlayer::shoot() {
     press(scripted::kSpace);
-    shotAtMs_ = nowMs() + kReactionMs;
+    shotAtMs_ = nowMs() + kReactionMs + handToEarMs_;
 }
 
 // The shot's bang in the block the key fell in or the next: a sound as loud
@@ -296,7 +296,7 @@ void EarPlayer::fighting() {
         note("no radar, a growl in the middle: behind");
         press(scripted::kRight);
         press(scripted::kRight, kReactionMs + 60);
-        radarWaitSince_ = nowMs() + kReactionMs + 60;
+        radarWaitSince_ = nowMs() + kReactionMs + 60 + handToEarMs_;
         return;
     }
     note("nothing more heard of the monster");
@@ -322,14 +322,14 @@ void EarPlayer::afterShot() {
             press(scripted::key('4'));
             reloading_ = false;
             shotAtMs_ = -1;
-            radarWaitSince_ = nowMs() + kReactionMs;
+            radarWaitSince_ = nowMs() + kReactionMs + handToEarMs_;
             return;
         }
         note("the empty click: reload");
         reloading_ = true;
         press(scripted::kEnter);
         press(scripted::kSpace, 2 * kReactionMs);
-        shotAtMs_ = nowMs() + 2 * kReactionMs;
+        shotAtMs_ = nowMs() + 2 * kReactionMs + handToEarMs_;
         return;
     }
     if (pingSince(shotAtMs_)) {

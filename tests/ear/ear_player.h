@@ -21,7 +21,11 @@ constexpr double kReactionMs = 150;  // no person presses sooner after a sound
 
 class EarPlayer final : public Senses {
 public:
-    explicit EarPlayer(const Memory& memory);
+    // `handToEarMs`: how long after a key is pressed its sound reaches the
+    // ears (nothing on the virtual machine; a browser's output and the
+    // recorder's in the page). The player has learnt it, as a person learns
+    // their own computer's.
+    explicit EarPlayer(const Memory& memory, double handToEarMs = 0);
 
     void hear(const float* stereo, std::size_t frames) override;
     void read(std::string_view line) override;
@@ -70,6 +74,7 @@ private:
     void note(const std::string& what);
 
     const Memory& memory_;
+    const double handToEarMs_;
     std::vector<double> radarChord_;
     std::vector<double> callChord_;
     std::vector<double> crystalChord_;
@@ -85,7 +90,7 @@ private:
     double nextStepMs_ = 0;
     double lastCallMs_ = -1e9;
     // The fight.
-    double shotAtMs_ = -1;       // when the last shot was pressed; its outcome is awaited
+    double shotAtMs_ = -1;       // when the last shot is heard; its outcome is awaited
     bool reloading_ = false;
     int shotsAtThis_ = 0;        // shots heard at the monster of this fight     // the last click was answered with a reload
     double radarWaitSince_ = 0;

@@ -25,7 +25,7 @@ export async function readyForTheFirstKey(page) {
 
 // A page of the real site, started by its first key; `settings` are kept
 // first, as a player's earlier visit would have kept them.
-async function startGame(browser, { query = '', settings = null } = {}) {
+export async function startGame(browser, { query = '', settings = null } = {}) {
   const opened = await openPage(browser, site + query);
   const { page } = opened;
   if (settings) {

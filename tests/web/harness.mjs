@@ -18,15 +18,16 @@ export function checkEqual(actual, expected, what) {
   check(a === e, () => `${what}: expected ${e}, got ${a}`);
 }
 
-export async function launchChromium(extraArgs = []) {
+// Its sound goes to the private server's default sink, or to `sink`.
+export async function launchChromium({ args = [], sink = null } = {}) {
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
     userDataDir: path.join(scratch, `profile-${Date.now()}-${Math.random().toString(36).slice(2)}`),
     // Puppeteer mutes a headless browser: the sound is what some cases listen to.
     ignoreDefaultArgs: ['--mute-audio'],
-    args: ['--no-sandbox', ...extraArgs],
-    env: { ...process.env, HOME: path.join(scratch, 'home') },
+    args: ['--no-sandbox', ...args],
+    env: { ...process.env, HOME: path.join(scratch, 'home'), ...(sink ? { PULSE_SINK: sink } : {}) },
   });
 }
 

@@ -1,7 +1,7 @@
 # What tests/web/run and bench/web/run share (sourced, after `set -euo
 # pipefail`): puppeteer-core as the lock file pins it, a scratch folder, a
-# private PulseAudio with a null sink named "game" (whose monitor the
-# recorders listen to), and a static server on 127.0.0.1. Every process
+# private PulseAudio with two null sinks, "game" (the default) and "ear" (for
+# the browser the ear player listens to), whose monitors the recorders hear, and a static server on 127.0.0.1. Every process
 # started here is ended by its id when the script exits.
 web_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -35,7 +35,7 @@ web_start_pulse() {
   HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/pulse/run" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --use-pid-file=no --log-target=stderr \
     --load="module-native-protocol-unix socket=$scratch/pulse/native auth-anonymous=1" \
-    --load="module-null-sink sink_name=game" >"$scratch/pulse.log" 2>&1 &
+    --load="module-null-sink sink_name=game" --load="module-null-sink sink_name=ear" >"$scratch/pulse.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do pactl list short sinks 2>/dev/null | grep -q game && break; sleep 0.1; done
   pactl set-default-sink game

@@ -7,10 +7,11 @@
 import { launchChromium, Failure } from './harness.mjs';
 import { pageCases } from './page_cases.mjs';
 import { gameCases, figures } from './game_cases.mjs';
+import { earCases } from './ear_cases.mjs';
 
 const wanted = process.argv.slice(2);
 const chosen = (c) => !wanted.length || wanted.some((w) => c.name.includes(w));
-const all = [...pageCases, ...gameCases].filter(chosen);
+const all = [...pageCases, ...gameCases, ...earCases].filter(chosen);
 const browser = await launchChromium();
 let failed = 0;
 
@@ -28,7 +29,7 @@ async function runCase(c) {
 
 for (const c of all.filter((c) => !c.parallel && pageCases.includes(c))) await runCase(c);
 await Promise.all(all.filter((c) => c.parallel).map(runCase));
-for (const c of all.filter((c) => !c.parallel && gameCases.includes(c))) await runCase(c);
+for (const c of all.filter((c) => !c.parallel && !pageCases.includes(c))) await runCase(c);
 await browser.close();
 for (const [what, value] of Object.entries(figures)) console.log(`figure: ${what}: ${value}`);
 console.log(`web: ${all.length - failed} of ${all.length} cases passed`);
