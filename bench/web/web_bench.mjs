@@ -7,13 +7,15 @@
 //     at random moments, each item's onset found in the private sink's recording,
 //     with the game's low latency and with the browser's own; and the same keys
 //     to the Linux program in a pseudo-terminal on the same server;
-//   Chromium's own playback figures (underruns, its output queue) for both visits.
+//   Chromium's own playback figures (underruns, its output queue) for both visits;
+//   a whole game played in the page by the ear player (tests/web/ear_cases.mjs).
 // Prints "figure <name> <value>" lines; bench/web/run starts the sink and the server.
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { launchChromium, openPage, until, press, TraceReader, sleep, scratch } from '../../tests/web/harness.mjs';
 import { readyForTheFirstKey, toMainMenu, Recording, onsetAfter, percentile } from '../../tests/web/game_cases.mjs';
+import { playByEar } from '../../tests/web/ear_cases.mjs';
 
 const site = `${process.env.VAKSOTET_WEB_BASE}/site/index.html`;
 const keys = Number(process.env.VAKSOTET_BENCH_WEB_KEYS || 40);
@@ -313,4 +315,18 @@ try {
   await linuxKeyToEar();
 } finally {
   await browser.close();
+}
+
+// A whole game by ear in the page, HRTF off, from the first key to the result.
+{
+  const started = Date.now();
+  const { referee, done } = await playByEar({
+    settings: { lang: 'hu', musicVolume: 0, speechVolume: 0, effectsVolume: 0, hrtf: 'off', latency: 'low' },
+    patienceMs: 30 * 60000 });
+  figure('ear_game_ending', referee.ending ?? (done ? 'unknown' : 'none'));
+  figure('ear_game_killed', referee.kills);
+  figure('ear_game_met', referee.met.length);
+  figure('ear_game_lives_lost', referee.livesLost);
+  figure('ear_game_reaction_median_ms', referee.reactionMedian() ?? 'n/a');
+  figure('ear_game_minutes', ((Date.now() - started) / 60000).toFixed(1));
 }

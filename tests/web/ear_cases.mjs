@@ -3,6 +3,7 @@
 // and reads only the live region's lines; its keys reach the page as trusted
 // events. The trace is the referee's alone. Its own Chromium plays to the
 // sink "ear", so it can listen while the other game cases play side by side.
+import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
 import { spawn } from 'node:child_process';
@@ -16,18 +17,22 @@ const keyOfCodes = {
 const kMonster = 'play3D szornymotor hangok/szorny.wav';
 const kKilled = 'play2D effektmotor hangok/szornyhalal1.wav';
 const kLifeLost = 'play2D effektmotor hangok/halal.wav';
+const kEndings = { good: 'play2D szornymotor hangok/zene/outro_joveg.mp3', bad: 'play2D szornymotor hangok/zene/outro_rosszveg.mp3' };
 const kReactionMs = 150;  // tests/ear's hands answer no sooner
 // A key's sound back in the recording: the recorder's 10 ms, the key's way to
 // the page, and Chromium's output (23-31 ms measured by bench/web).
 const kHandToEarMs = 60;
 
-// The referee: the monsters met, on which side, killed or not, and how soon
-// after each growl began the first key right for its side came.
+// The referee: the monsters met, on which side, killed or not, how soon after
+// each growl began the first key right for its side came, and the ending.
 class Referee {
-  constructor() { Object.assign(this, { read: 0, met: [], kills: 0, livesLost: 0, reactions: [], prefixed: false }); }
+  constructor() {
+    Object.assign(this, { read: 0, met: [], kills: 0, livesLost: 0, reactions: [], prefixed: false, ending: null });
+  }
+  // The trace's lines from `this.read` on.
   follow(lines) {
-    for (; this.read < lines.length; ++this.read) {
-      const line = lines[this.read];
+    for (const line of lines) {
+      ++this.read;
       const ms = Number(line.slice(0, line.indexOf(' '))), text = line.slice(line.indexOf(' ') + 1);
       const monster = this.met.at(-1);
       if (text.startsWith(kMonster)) {
@@ -41,9 +46,11 @@ class Referee {
         if (monster) monster.killed = true;
       } else if (text.startsWith(kLifeLost)) {
         ++this.livesLost;
+      } else if (text.startsWith(kEndings.good) || text.startsWith(kEndings.bad)) {
+        this.ending = text.startsWith(kEndings.good) ? 'good' : 'bad';
       } else if (text.startsWith('key ')) {
         const code = Number(text.slice(4));
-        if (!this.prefixed && code === 224) { this.prefixed = true; continue; }
+        if (!this.prefixed && code === 224) { this.prefixed = true; continue; }  // the arrows' first code
         const key = this.prefixed ? 1000 + code : code;
         this.prefixed = false;
         const right = { left: 1075, right: 1077 }[monster?.side];
@@ -55,11 +62,13 @@ class Referee {
     }
   }
   killedOn(side) { return this.met.filter((m) => m.killed && m.side === side).length; }
+  reactionMedian() { return [...this.reactions].sort((a, b) => a - b)[this.reactions.length >> 1]; }
   describe() {
     const sorted = [...this.reactions].sort((a, b) => a - b);
-    return `${this.kills} killed of ${this.met.length} met (${this.killedOn('left')} on the left, ` +
-           `${this.killedOn('right')} on the right), ${this.livesLost} lives lost, reaction to a growl on a side ` +
-           `median ${sorted[sorted.length >> 1] ?? '-'} ms, least ${sorted[0] ?? '-'} ms, most ${sorted.at(-1) ?? '-'} ms`;
+    return `${this.ending ? `the ${this.ending} ending, ` : ''}${this.kills} killed of ${this.met.length} met ` +
+           `(${this.killedOn('left')} on the left, ${this.killedOn('right')} on the right), ${this.livesLost} lives ` +
+           `lost, reaction to a growl on a side median ${this.reactionMedian() ?? '-'} ms, least ${sorted[0] ?? '-'} ` +
+           `ms, most ${sorted.at(-1) ?? '-'} ms`;
   }
 }
 
@@ -74,7 +83,9 @@ function sendRecord(bridge, tag, payload) {
 // Plays the page by ear from the first key until `enough(referee)` says so,
 // the bridge is done (it read the game's result), or `patienceMs` pass.
 // What the referee saw, and the player's diary.
-export async function playByEar({ settings, enough, patienceMs }) {
+export async function playByEar({ settings, enough = () => false, patienceMs }) {
+  check(fs.existsSync(process.env.VAKSOTET_EAR_BRIDGE ?? ''),
+        `no ear player's bridge at "${process.env.VAKSOTET_EAR_BRIDGE}" (the Linux build's tests/ear_bridge)`);
   const browser = await launchChromium({ sink: 'ear' });
   const bridge = spawn(process.env.VAKSOTET_EAR_BRIDGE, [`--hand-to-ear-ms=${kHandToEarMs}`,
                                                        path.join(process.env.VAKSOTET_SOURCE_DIR, 'hangok')],
@@ -107,10 +118,10 @@ export async function playByEar({ settings, enough, patienceMs }) {
     });
     const deadline = Date.now() + patienceMs;
     for (let linesRead = 0; !done && !ended && !fault && Date.now() < deadline;) {
-      const { lines, trace } = await page.evaluate((n) => ({
+      const { lines, trace } = await page.evaluate((n, t) => ({
         lines: [...document.querySelectorAll('#log p')].slice(n).map((p) => p.textContent),
-        trace: window.vaksotet.trace,
-      }), linesRead);
+        trace: window.vaksotet.trace.slice(t),
+      }), linesRead, referee.read);
       for (const line of lines) sendRecord(bridge, 'L', Buffer.from(line, 'utf8'));
       linesRead += lines.length;
       referee.follow(trace);
