@@ -91,8 +91,8 @@ private:
     double lastCallMs_ = -1e9;
     // The fight.
     double shotAtMs_ = -1;       // when the last shot is heard; its outcome is awaited
-    bool reloading_ = false;
-    int shotsAtThis_ = 0;        // shots heard at the monster of this fight     // the last click was answered with a reload
+    bool reloading_ = false;     // the last click was answered with a reload
+    int shotsAtThis_ = 0;        // shots heard at the monster of this fight
     double radarWaitSince_ = 0;
     int kills_ = 0;
     // The crystal.

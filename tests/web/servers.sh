@@ -1,8 +1,9 @@
 # What tests/web/run and bench/web/run share (sourced, after `set -euo
 # pipefail`): puppeteer-core as the lock file pins it, a scratch folder, a
 # private PulseAudio with two null sinks, "game" (the default) and "ear" (for
-# the browser the ear player listens to), whose monitors the recorders hear, and a static server on 127.0.0.1. Every process
-# started here is ended by its id when the script exits.
+# the browser the ear player listens to), whose monitors the recorders hear;
+# and a static server on 127.0.0.1. Every process started here is ended by its
+# id when the script exits.
 web_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # puppeteer-core, installed again only when the lock file changes.

@@ -1,9 +1,10 @@
 // The web leg's cases, in one headless Chromium: the page's own (with the
 // stand-in program) and the game's (with the real program). Each case has a
 // browser context of its own; a failed case is reported and the next runs.
-// The game's cases that only wait on the game's clock run side by side; the
-// one that listens to the sink runs alone. Arguments: parts of case names to
-// run only those.
+// The game's cases that only wait on the game's clock run side by side, and
+// the ear player's beside them (in a Chromium of its own, on a sink of its
+// own); the one that listens to the default sink runs alone.
+// Arguments: parts of case names to run only those.
 import { launchChromium, Failure } from './harness.mjs';
 import { pageCases } from './page_cases.mjs';
 import { gameCases, figures } from './game_cases.mjs';
