@@ -36,7 +36,8 @@ class Referee {
       const ms = Number(line.slice(0, line.indexOf(' '))), text = line.slice(line.indexOf(' ') + 1);
       const monster = this.met.at(-1);
       if (text.startsWith(kMonster)) {
-        this.met.push({ handle: / #(\d+)$/.exec(text)?.[1], side: null, ms, answered: false, killed: false });
+        this.met.push({ handle: / #(\d+)$/.exec(text)?.[1], side: null, ms, answered: false, killed: false,
+                       firstTurn: null });
       } else if (monster && monster.side === null && text.startsWith(`setPosition #${monster.handle} `)) {
         // Where the game placed it first: the side its growl is heard on.
         const x = Number(/ (-?[\d.e-]+),/.exec(text)[1]);
@@ -54,6 +55,7 @@ class Referee {
         const key = this.prefixed ? 1000 + code : code;
         this.prefixed = false;
         const right = { left: 1075, right: 1077 }[monster?.side];
+        if (monster && !monster.killed && (key === 1075 || key === 1077)) monster.firstTurn ??= key;
         if (monster && !monster.answered && !monster.killed && key === right) {
           monster.answered = true;
           this.reactions.push(ms - monster.ms);
@@ -62,12 +64,17 @@ class Referee {
     }
   }
   killedOn(side) { return this.met.filter((m) => m.killed && m.side === side).length; }
+  // Monsters met on a side whose first turn went the other way.
+  turnedAway() {
+    return this.met.filter((m) => m.firstTurn !== null && m.firstTurn !== { left: 1075, right: 1077 }[m.side] &&
+                                  (m.side === 'left' || m.side === 'right')).length;
+  }
   reactionMedian() { return [...this.reactions].sort((a, b) => a - b)[this.reactions.length >> 1]; }
   describe() {
     const sorted = [...this.reactions].sort((a, b) => a - b);
     return `${this.ending ? `the ${this.ending} ending, ` : ''}${this.kills} killed of ${this.met.length} met ` +
            `(${this.killedOn('left')} on the left, ${this.killedOn('right')} on the right), ${this.livesLost} lives ` +
-           `lost, reaction to a growl on a side median ${this.reactionMedian() ?? '-'} ms, least ${sorted[0] ?? '-'} ` +
+           `lost, ${this.turnedAway()} first turns away from a growl on a side, reaction to it on a side median ${this.reactionMedian() ?? '-'} ms, least ${sorted[0] ?? '-'} ` +
            `ms, most ${sorted.at(-1) ?? '-'} ms`;
   }
 }
@@ -140,24 +147,31 @@ export async function playByEar({ settings, enough = () => false, patienceMs }) 
   return { referee, done, diary };
 }
 
-// Monsters met ahead are found by the radar alone: the side is what is on trial.
+// Monsters met ahead are found by the radar alone: the side is what is on
+// trial. Which sides come depends on where the player faces (a monster is
+// placed on one of three of the four sides of a fixed round), so a run may
+// meet dozens on one side before one on the other: each side met must be
+// turned to first, and at least two must come.
 const kKillsInCheck = 6;
+const kSidedKillsInCheck = 2;
 
 export const earCases = [
   {
-    name: 'game: the ear player, hearing only the page\'s sound and reading only its lines, kills monsters met on the left and on the right (private PulseAudio, a sink of its own)',
+    name: 'game: the ear player, hearing only the page\'s sound and reading only its lines, kills monsters and turns first towards each growl on a side (private PulseAudio, a sink of its own)',
     parallel: true,
     async run() {
+      const sidedKills = (r) => r.killedOn('left') + r.killedOn('right');
       const { referee, diary } = await playByEar({
         settings: { lang: 'hu', musicVolume: 0, speechVolume: 0, effectsVolume: 0, hrtf: 'off', latency: 'low' },
-        enough: (r) => r.livesLost > 0 ||
-                       (r.kills >= kKillsInCheck && r.killedOn('left') > 0 && r.killedOn('right') > 0),
+        enough: (r) => r.livesLost > 0 || r.turnedAway() > 0 ||
+                       (r.kills >= kKillsInCheck && sidedKills(r) >= kSidedKillsInCheck),
         patienceMs: 240000,
       });
       figures['the ear player in the page'] = referee.describe();
       const failed = (why) => new Failure(`${why}: ${referee.describe()}\n${diary.trimEnd().split('\n').slice(-25).join('\n')}`);
       if (referee.livesLost > 0) throw failed('a life was lost');
-      if (referee.killedOn('left') === 0 || referee.killedOn('right') === 0 || referee.kills < kKillsInCheck)
+      if (referee.turnedAway() > 0) throw failed('it turned away from a growl on a side');
+      if (referee.kills < kKillsInCheck || sidedKills(referee) < kSidedKillsInCheck)
         throw failed('not enough monsters killed in 4 minutes');
       if (Math.min(...referee.reactions) < kReactionMs) throw failed('a key came sooner than a person could answer');
     },
