@@ -74,7 +74,7 @@ class Referee {
     const sorted = [...this.reactions].sort((a, b) => a - b);
     return `${this.ending ? `the ${this.ending} ending, ` : ''}${this.kills} killed of ${this.met.length} met ` +
            `(${this.killedOn('left')} on the left, ${this.killedOn('right')} on the right), ${this.livesLost} lives ` +
-           `lost, ${this.turnedAway()} first turns away from a growl on a side, reaction to it on a side median ${this.reactionMedian() ?? '-'} ms, least ${sorted[0] ?? '-'} ` +
+           `lost, ${this.turnedAway()} first turns away from a growl's side, reaction to a growl on a side median ${this.reactionMedian() ?? '-'} ms, least ${sorted[0] ?? '-'} ` +
            `ms, most ${sorted.at(-1) ?? '-'} ms`;
   }
 }
