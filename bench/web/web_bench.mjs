@@ -320,9 +320,7 @@ try {
 // A whole game by ear in the page, HRTF off, from the first key to the result.
 {
   const started = Date.now();
-  const { referee, done } = await playByEar({
-    settings: { lang: 'hu', musicVolume: 0, speechVolume: 0, effectsVolume: 0, hrtf: 'off', latency: 'low' },
-    patienceMs: 30 * 60000 });
+  const { referee, done } = await playByEar({ patienceMs: 30 * 60000 });
   figure('ear_game_ending', referee.ending ?? (done ? 'unknown' : 'none'));
   figure('ear_game_killed', referee.kills);
   figure('ear_game_met', referee.met.length);

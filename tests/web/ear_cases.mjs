@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
 import { spawn } from 'node:child_process';
-import { launchChromium, press, sleep, check, Failure } from './harness.mjs';
+import { launchChromium, press, sleep, check, Failure, TraceReader } from './harness.mjs';
 import { startGame, figures } from './game_cases.mjs';
 
 const keyOfCodes = {
@@ -19,6 +19,12 @@ const kKilled = 'play2D effektmotor hangok/szornyhalal1.wav';
 const kLifeLost = 'play2D effektmotor hangok/halal.wav';
 const kEndings = { good: 'play2D szornymotor hangok/zene/outro_joveg.mp3', bad: 'play2D szornymotor hangok/zene/outro_rosszveg.mp3' };
 const kReactionMs = 150;  // tests/ear's hands answer no sooner
+// The arrow that turns the player towards a growl on each side, as the
+// referee writes an arrow: 1000 plus the code after its 224.
+const kTurnTowards = { left: 1075, right: 1077 };
+// What the ear player hears: the mix at the design's volumes, HRTF off (the
+// side by equal-power panning, as its ear was tuned), the shortest queue.
+const kEarSettings = { lang: 'hu', musicVolume: 0, speechVolume: 0, effectsVolume: 0, hrtf: 'off', latency: 'low' };
 // A key's sound back in the recording: the recorder's 10 ms, the key's way to
 // the page, and Chromium's output (23-31 ms measured by bench/web).
 const kHandToEarMs = 60;
@@ -33,7 +39,7 @@ class Referee {
   follow(lines) {
     for (const line of lines) {
       ++this.read;
-      const ms = Number(line.slice(0, line.indexOf(' '))), text = line.slice(line.indexOf(' ') + 1);
+      const ms = TraceReader.msOf(line), text = TraceReader.textOf(line);
       const monster = this.met.at(-1);
       if (text.startsWith(kMonster)) {
         this.met.push({ handle: / #(\d+)$/.exec(text)?.[1], side: null, ms, answered: false, killed: false,
@@ -54,9 +60,9 @@ class Referee {
         if (!this.prefixed && code === 224) { this.prefixed = true; continue; }  // the arrows' first code
         const key = this.prefixed ? 1000 + code : code;
         this.prefixed = false;
-        const right = { left: 1075, right: 1077 }[monster?.side];
-        if (monster && !monster.killed && (key === 1075 || key === 1077)) monster.firstTurn ??= key;
-        if (monster && !monster.answered && !monster.killed && key === right) {
+        if (!monster || monster.killed) continue;
+        if (key === kTurnTowards.left || key === kTurnTowards.right) monster.firstTurn ??= key;
+        if (!monster.answered && key === kTurnTowards[monster.side]) {
           monster.answered = true;
           this.reactions.push(ms - monster.ms);
         }
@@ -64,18 +70,20 @@ class Referee {
     }
   }
   killedOn(side) { return this.met.filter((m) => m.killed && m.side === side).length; }
+  sidedKills() { return this.killedOn('left') + this.killedOn('right'); }
   // Monsters met on a side whose first turn went the other way.
   turnedAway() {
-    return this.met.filter((m) => m.firstTurn !== null && m.firstTurn !== { left: 1075, right: 1077 }[m.side] &&
-                                  (m.side === 'left' || m.side === 'right')).length;
+    return this.met.filter((m) => m.side in kTurnTowards && m.firstTurn !== null &&
+                                  m.firstTurn !== kTurnTowards[m.side]).length;
   }
   reactionMedian() { return [...this.reactions].sort((a, b) => a - b)[this.reactions.length >> 1]; }
   describe() {
     const sorted = [...this.reactions].sort((a, b) => a - b);
     return `${this.ending ? `the ${this.ending} ending, ` : ''}${this.kills} killed of ${this.met.length} met ` +
-           `(${this.killedOn('left')} on the left, ${this.killedOn('right')} on the right), ${this.livesLost} lives ` +
-           `lost, ${this.turnedAway()} first turns away from a growl's side, reaction to a growl on a side median ${this.reactionMedian() ?? '-'} ms, least ${sorted[0] ?? '-'} ` +
-           `ms, most ${sorted.at(-1) ?? '-'} ms`;
+           `(${this.killedOn('left')} on the left, ${this.killedOn('right')} on the right), ` +
+           `${this.livesLost} lives lost, ${this.turnedAway()} first turns away from a growl's side, ` +
+           `reaction to a growl on a side median ${this.reactionMedian() ?? '-'} ms, ` +
+           `least ${sorted[0] ?? '-'} ms, most ${sorted.at(-1) ?? '-'} ms`;
   }
 }
 
@@ -90,7 +98,7 @@ function sendRecord(bridge, tag, payload) {
 // Plays the page by ear from the first key until `enough(referee)` says so,
 // the bridge is done (it read the game's result), or `patienceMs` pass.
 // What the referee saw, and the player's diary.
-export async function playByEar({ settings, enough = () => false, patienceMs }) {
+export async function playByEar({ settings = kEarSettings, enough = () => false, patienceMs }) {
   check(fs.existsSync(process.env.VAKSOTET_EAR_BRIDGE ?? ''),
         `no ear player's bridge at "${process.env.VAKSOTET_EAR_BRIDGE}" (the Linux build's tests/ear_bridge)`);
   const browser = await launchChromium({ sink: 'ear' });
@@ -160,18 +168,17 @@ export const earCases = [
     name: 'game: the ear player, hearing only the page\'s sound and reading only its lines, kills monsters and turns first towards each growl on a side (private PulseAudio, a sink of its own)',
     parallel: true,
     async run() {
-      const sidedKills = (r) => r.killedOn('left') + r.killedOn('right');
       const { referee, diary } = await playByEar({
-        settings: { lang: 'hu', musicVolume: 0, speechVolume: 0, effectsVolume: 0, hrtf: 'off', latency: 'low' },
         enough: (r) => r.livesLost > 0 || r.turnedAway() > 0 ||
-                       (r.kills >= kKillsInCheck && sidedKills(r) >= kSidedKillsInCheck),
+                       (r.kills >= kKillsInCheck && r.sidedKills() >= kSidedKillsInCheck),
         patienceMs: 240000,
       });
       figures['the ear player in the page'] = referee.describe();
-      const failed = (why) => new Failure(`${why}: ${referee.describe()}\n${diary.trimEnd().split('\n').slice(-25).join('\n')}`);
+      const diaryEnd = diary.trimEnd().split('\n').slice(-25).join('\n');
+      const failed = (why) => new Failure(`${why}: ${referee.describe()}\n${diaryEnd}`);
       if (referee.livesLost > 0) throw failed('a life was lost');
       if (referee.turnedAway() > 0) throw failed('it turned away from a growl on a side');
-      if (referee.kills < kKillsInCheck || sidedKills(referee) < kSidedKillsInCheck)
+      if (referee.kills < kKillsInCheck || referee.sidedKills() < kSidedKillsInCheck)
         throw failed('not enough monsters killed in 4 minutes');
       if (Math.min(...referee.reactions) < kReactionMs) throw failed('a key came sooner than a person could answer');
     },
