@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
 import { spawn } from 'node:child_process';
-import { launchChromium, press, sleep, check, Failure, TraceReader } from './harness.mjs';
+import { launchChromium, press, sleep, check, Failure, TraceReader, pageState } from './harness.mjs';
 import { startGame, figures } from './game_cases.mjs';
 
 const keyOfCodes = {
@@ -97,7 +97,7 @@ function sendRecord(bridge, tag, payload) {
 
 // Plays the page by ear from the first key until `enough(referee)` says so,
 // the bridge is done (it read the game's result), or `patienceMs` pass.
-// What the referee saw, and the player's diary.
+// What the referee saw, the player's diary, and the page's state at the end.
 export async function playByEar({ settings = kEarSettings, enough = () => false, patienceMs }) {
   check(fs.existsSync(process.env.VAKSOTET_EAR_BRIDGE ?? ''),
         `no ear player's bridge at "${process.env.VAKSOTET_EAR_BRIDGE}" (the Linux build's tests/ear_bridge)`);
@@ -107,7 +107,7 @@ export async function playByEar({ settings = kEarSettings, enough = () => false,
                        { stdio: ['pipe', 'pipe', 'pipe'] });
   const parec = spawn('parec', ['--device=ear.monitor', '--raw', '--format=float32le', '--rate=48000',
                                 '--channels=2', '--latency-msec=10'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  let diary = '', done = false, ended = false, fault = null;
+  let diary = '', done = false, ended = false, fault = null, state = 'no page';
   bridge.stderr.on('data', (d) => { diary += d; });
   bridge.stdin.on('error', () => {});  // it may end first, once it has read the result
   bridge.on('exit', () => { ended = true; });
@@ -148,11 +148,14 @@ export async function playByEar({ settings = kEarSettings, enough = () => false,
     parec.kill('SIGTERM');
     bridge.stdin.end();
     await new Promise((resolve) => (ended ? resolve() : bridge.on('exit', resolve)));
-    if (game) await game.close();
+    if (game) {
+      state = await pageState(game.page);
+      await game.close();
+    }
     await browser.close();
   }
   check(!fault, () => fault);
-  return { referee, done, diary };
+  return { referee, done, diary, state };
 }
 
 // Monsters met ahead are found by the radar alone: the side is what is on
@@ -168,14 +171,14 @@ export const earCases = [
     name: 'game: the ear player, hearing only the page\'s sound and reading only its lines, kills monsters and turns first towards each growl on a side (private PulseAudio, a sink of its own)',
     parallel: true,
     async run() {
-      const { referee, diary } = await playByEar({
+      const { referee, diary, state } = await playByEar({
         enough: (r) => r.livesLost > 0 || r.turnedAway() > 0 ||
                        (r.kills >= kKillsInCheck && r.sidedKills() >= kSidedKillsInCheck),
         patienceMs: 240000,
       });
       figures['the ear player in the page'] = referee.describe();
       const diaryEnd = diary.trimEnd().split('\n').slice(-25).join('\n');
-      const failed = (why) => new Failure(`${why}: ${referee.describe()}\n${diaryEnd}`);
+      const failed = (why) => new Failure(`${why}: ${referee.describe()}; ${state}\n${diaryEnd}`);
       if (referee.livesLost > 0) throw failed('a life was lost');
       if (referee.turnedAway() > 0) throw failed('it turned away from a growl on a side');
       if (referee.kills < kKillsInCheck || referee.sidedKills() < kSidedKillsInCheck)

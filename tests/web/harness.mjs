@@ -99,12 +99,28 @@ export class TraceReader {
       }
       if (Date.now() > deadline) {
         const tail = this.lines.slice(-30).map((l) => `      ${l}`).join('\n');
-        throw new Failure(`no trace line of ${JSON.stringify(prefixes)}; the trace's end:\n${tail}`);
+        throw new Failure(`no trace line of ${JSON.stringify(prefixes)}; ${await pageState(this.page)}; ` +
+                          `the trace's end:\n${tail}`);
       }
       await sleep(5);
     }
   }
   count(prefix) { return this.lines.filter((l) => TraceReader.textOf(l).startsWith(prefix)).length; }
+}
+
+// What the page says of itself, for a failure's account: a game that stands
+// still because its page is hidden looks like one that hangs.
+export async function pageState(page) {
+  try {
+    return await page.evaluate(() => {
+      const lastLine = document.querySelector('#log p:last-of-type')?.textContent ?? '';
+      return `the page ${document.visibilityState}, ${document.hasFocus() ? 'focused' : 'not focused'}, ` +
+             `status ${JSON.stringify(window.vaksotet?.status)}, ${window.vaksotet?.trace?.length ?? 0} trace ` +
+             `lines, the log's last line "${lastLine}"`;
+    });
+  } catch (e) {
+    return `the page does not answer (${e.message})`;
+  }
 }
 
 // The accessibility tree as Chromium gives it to screen readers.
