@@ -246,9 +246,13 @@ export const gameCases = [
       checkEqual(trace.lines.slice(trace.cursor - 1).filter((l) => l.endsWith(' key 72')).length, 1,
                  'the Up keys read while it was held and the page left');
 
-      // The pause menu's exit ends the program; a key starts it again.
-      await pressed(page, trace, [['Escape', [27], `${menu}visszaajatekhoz.wav`],
-                                  ['ArrowUp', [224, 72], `${menu}kilepes.wav`]]);
+      // The pause menu's exit ends the program; a key starts it again. The step
+      // may have met a monster: Esc then waits in the game until the
+      // encounter's ticks run out (2400 at the first level, 37.5 s).
+      await press(page, 'Escape');
+      await trace.await('key 27');
+      await trace.await(`${menu}visszaajatekhoz.wav`, 60000);
+      await pressed(page, trace, [['ArrowUp', [224, 72], `${menu}kilepes.wav`]]);
       await press(page, 'Enter');
       await until(page, () => window.vaksotet.status === 0, null, 'the exit status 0');
       const said = await logLines(page);
