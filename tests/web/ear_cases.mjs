@@ -19,6 +19,7 @@ const kKilled = 'play2D effektmotor hangok/szornyhalal1.wav';
 const kLifeLost = 'play2D effektmotor hangok/halal.wav';
 const kEndings = { good: 'play2D szornymotor hangok/zene/outro_joveg.mp3', bad: 'play2D szornymotor hangok/zene/outro_rosszveg.mp3' };
 const kReactionMs = 150;  // tests/ear's hands answer no sooner
+const kRecentLines = 25;  // the trace's end that a failure's account shows
 // The arrow that turns the player towards a growl on each side, as the
 // referee writes an arrow: 1000 plus the code after its 224.
 const kTurnTowards = { left: 1075, right: 1077 };
@@ -33,10 +34,12 @@ const kHandToEarMs = 60;
 // each growl began the first key right for its side came, and the ending.
 class Referee {
   constructor() {
-    Object.assign(this, { read: 0, met: [], kills: 0, livesLost: 0, reactions: [], prefixed: false, ending: null });
+    Object.assign(this, { read: 0, met: [], kills: 0, livesLost: 0, reactions: [], prefixed: false, ending: null,
+                          recent: [] });
   }
   // The trace's lines from `this.read` on.
   follow(lines) {
+    this.recent = [...this.recent, ...lines].slice(-kRecentLines);
     for (const line of lines) {
       ++this.read;
       const ms = TraceReader.msOf(line), text = TraceReader.textOf(line);
@@ -178,7 +181,9 @@ export const earCases = [
       });
       figures['the ear player in the page'] = referee.describe();
       const diaryEnd = diary.trimEnd().split('\n').slice(-25).join('\n');
-      const failed = (why) => new Failure(`${why}: ${referee.describe()}; ${state}\n${diaryEnd}`);
+      const traceEnd = referee.recent.map((l) => `      ${l}`).join('\n');
+      const failed = (why) => new Failure(`${why}: ${referee.describe()}; ${state}\n${diaryEnd}\n` +
+                                          `    the trace's end:\n${traceEnd}`);
       if (referee.livesLost > 0) throw failed('a life was lost');
       if (referee.turnedAway() > 0) throw failed('it turned away from a growl on a side');
       if (referee.kills < kKillsInCheck || referee.sidedKills() < kSidedKillsInCheck)
