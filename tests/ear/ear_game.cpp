@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ear/memory.h"
 #include "game/game.h"
 #include "platform/forwarding_platform.h"
 #include "platform/render_platform.h"
@@ -137,6 +138,15 @@ void readResult(Account& account) {
     }
 }
 
+// Zeroes the frames of `mix` (stereo, its first frame `from` frames into the
+// game) that fall in one of the table's dropouts.
+void silenceDropouts(std::vector<float>& mix, std::int64_t from, const Table& table) {
+    const std::int64_t every = std::int64_t(table.dropoutEveryMs) * kMixRate / 1000;
+    const std::int64_t length = std::int64_t(table.dropoutMs) * kMixRate / 1000;
+    for (std::size_t i = 0; i < mix.size() / 2; ++i)
+        if ((from + std::int64_t(i)) % every < length) mix[2 * i] = mix[2 * i + 1] = 0;
+}
+
 }  // namespace
 
 Account playWith(Senses& player, const Table& table) {
@@ -146,7 +156,14 @@ Account playWith(Senses& player, const Table& table) {
     auto renderer = platform::MixRenderer::open("", settings, &account.error);
     if (!renderer) return account;
     account.hrtf = renderer->hrtfEnabled();
-    renderer->setListener([&](const float* samples, std::int64_t frames) { player.hear(samples, std::size_t(frames)); });
+    std::vector<float> heard;
+    std::int64_t framesHeard = 0;
+    renderer->setListener([&](const float* samples, std::int64_t frames) {
+        heard.assign(samples, samples + 2 * frames);
+        if (table.dropoutEveryMs > 0) silenceDropouts(heard, framesHeard, table);
+        framesHeard += frames;
+        player.hear(heard.data(), std::size_t(frames));
+    });
 
     scripted::ScriptedPlatform machine;
     machine.useFileLengths();

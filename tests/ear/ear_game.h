@@ -19,6 +19,10 @@ struct Table {
     // Recordings the game plays as silence of the same length (a cue taken away).
     std::function<bool(const std::string& file)> silenced;
     bool monsterCentred = false;       // every place of the monster's sound moved to the centre ahead
+    // The mix falls silent for `dropoutMs` at the start of every `dropoutEveryMs`, as a browser's
+    // output does when the computer is too busy to feed it (0: never).
+    int dropoutEveryMs = 0;
+    int dropoutMs = 0;
     long long giveUpAfterMs = 30 * 60 * 1000;  // virtual time after which the player's input ends
 };
 

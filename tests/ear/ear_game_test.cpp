@@ -51,6 +51,23 @@ INSTANTIATE_TEST_SUITE_P(HrtfOffAndOn, WonByEar,
                          ::testing::Values(Game{HrtfMode::off, 1'700'000'000}, Game{HrtfMode::on, 1'700'003'000}),
                          [](const auto& info) { return info.param.hrtf == HrtfMode::on ? "HrtfOn" : "HrtfOff"; });
 
+// A browser's output drops out for a moment when the computer is too busy to
+// feed it. That silence is not the music's quiet: learnt as the quiet, it
+// made the music itself a monster behind, and the player stood turning for
+// ever. It plays on through dropouts as often as a loaded machine gives them.
+TEST(ThroughDropouts, EveryMonsterMetIsKilledAndTheWalkGoesOn) {
+    Table table;
+    table.dropoutEveryMs = 300;
+    table.dropoutMs = 50;
+    table.giveUpAfterMs = 3 * 60 * 1000;
+    EarPlayer player(memory());
+    const Account account = playWith(player, table);
+    ASSERT_TRUE(account.error.empty()) << account.error;
+    EXPECT_EQ(account.killed, account.met) << describe(account) << player.diary();
+    // A walk that goes on meets a monster every few seconds.
+    EXPECT_GE(account.killed, 15) << describe(account) << player.diary();
+}
+
 // It hears and does not guess: with a cue taken away it loses. With the growl
 // silent it cannot tell that a monster has come unless the radar says it is
 // ahead; with the growl in the middle whatever its side, it cannot tell which

@@ -22,8 +22,21 @@ constexpr int kMostHits = 6;              // more shots than any monster takes
 constexpr double kRadarPeriodMs = 500;    // the radar pings twice a second
 constexpr double kQuietFalls = 0.5;       // how the quiet ears follow the music down, per block
 constexpr double kQuietRises = 0.99;      // and up (a time of two seconds)
+constexpr int kDropoutFrames = kMixRate / 500;  // 2 ms of nothing at all in both ears
+constexpr int kMostTurnsRound = 2;        // two half turns: the whole circle, and no radar anywhere
 
 double powerSum(double aDb, double bDb) { return toDb(std::pow(10, aDb / 10) + std::pow(10, bDb / 10)); }
+
+// While the game plays, its music never stops: a stretch of exact silence in
+// both ears is the output itself dropping out (a browser on a busy computer).
+bool hasDropout(const float* stereo) {
+    int run = 0;
+    for (int i = 0; i < kBlockFrames; ++i) {
+        run = stereo[2 * i] == 0.0f && stereo[2 * i + 1] == 0.0f ? run + 1 : 0;
+        if (run >= kDropoutFrames) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -56,6 +69,7 @@ EarPlayer::Block EarPlayer::analyse(const float* stereo) const {
         total += block.bands[std::size_t(b)];
     }
     block.levelDb = toDb(total / 2);
+    block.dropout = hasDropout(stereo);
     block.hissLeftDb = toDb(left.power(kHissLowHz, kHissHighHz));
     block.hissRightDb = toDb(right.power(kHissLowHz, kHissHighHz));
     const EarDelay delay = earDelay(left, right, 1500, kHissHighHz, kMaxDelay);
@@ -130,6 +144,7 @@ EarPlayer::Side EarPlayer::sideOfGrowl() const {
     if (blocks_.size() < 2) return Side::none;
     const Block& a = blocks_[blocks_.size() - 2];
     const Block& b = blocks_.back();
+    if (a.dropout || b.dropout) return Side::none;  // half heard: the ears cannot be compared with the quiet
     const double leftDb = powerSum(a.hissLeftDb, b.hissLeftDb) - 3;
     const double rightDb = powerSum(a.hissRightDb, b.hissRightDb) - 3;
     // The music and every other sound but the monster's are balanced between
@@ -143,6 +158,14 @@ EarPlayer::Side EarPlayer::sideOfGrowl() const {
     const int delay = a.delay + b.delay;
     const Side byDelay = delay > 4 ? Side::right : delay < -4 ? Side::left : Side::none;
     return byDelay == byLevel ? byLevel : Side::none;
+}
+
+// The newest block the output did not drop out in (the newest of all if it
+// has dropped out in every one).
+const EarPlayer::Block& EarPlayer::lastHeardBlock() const {
+    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
+        if (!block->dropout) return *block;
+    return blocks_.back();
 }
 
 // ---------------------------------------------------------------- what it does
@@ -221,14 +244,18 @@ void EarPlayer::walking() {
     if (side == Side::left || side == Side::right) return beginFight(side);
     // Nothing there: the quiet ears learn the music as it goes, quickly down
     // and slowly up, so that a growl not yet told apart is not learnt as quiet.
+    // A dropout is no quiet of the music's: learnt, it would make the music
+    // itself a growl until the ears had slowly risen again.
     const Block& b = blocks_.back();
     auto follow = [](double& quiet, double heard) {
         if (quiet < -150) quiet = heard;
         const double keep = heard < quiet ? kQuietFalls : kQuietRises;
         quiet = keep * quiet + (1 - keep) * heard;
     };
-    follow(quietHissLeftDb_, b.hissLeftDb);
-    follow(quietHissRightDb_, b.hissRightDb);
+    if (!b.dropout) {
+        follow(quietHissLeftDb_, b.hissLeftDb);
+        follow(quietHissRightDb_, b.hissRightDb);
+    }
     if (nowMs() >= nextStepMs_ && hands_.empty()) {
         press(scripted::kUp, 0);
         nextStepMs_ = nowMs() + kStepEveryMs;
@@ -238,6 +265,7 @@ void EarPlayer::walking() {
 void EarPlayer::beginFight(Side side) {
     hands_.clear();  // no more steps
     shotsAtThis_ = 0;
+    turnsRound_ = 0;
     stage_ = Stage::fighting;
     shotAtMs_ = -1;
     reloading_ = false;
@@ -257,12 +285,14 @@ void EarPlayer::shoot() {
     shotAtMs_ = nowMs() + kReactionMs + handToEarMs_;
 }
 
-// The shot's bang in the block the key fell in or the next: a sound as loud
-// as the recording of the shot (the empty click is far fainter).
+// The shot's bang from the block the key fell in to the one after its sound
+// is due (a browser may answer sooner than the player has learnt): a sound
+// as loud as the recording of the shot (the empty click is far fainter).
 bool EarPlayer::heardBang(std::size_t onset) const {
     const Remembered* shot = memory_.recording("loves.wav");
     if (shot == nullptr) return true;
-    for (std::size_t at : {onset, onset + 1})
+    const std::size_t pressed = std::size_t(std::max(0.0, shotAtMs_ - handToEarMs_) / kBlockMs);
+    for (std::size_t at = std::min(pressed, onset); at <= onset + 1; ++at)
         if (likeness(*shot, bands_, at, 2).levelDb > -8) return true;
     return false;
 }
@@ -289,10 +319,15 @@ void EarPlayer::fighting() {
     const Side side = sideOfGrowl();
     if (side == Side::left || side == Side::right) {
         note("still no radar; the growl is to a side");
+        turnsRound_ = 0;
         return turnTowards(side);
     }
-    const Block& b = blocks_.back();
-    if (std::max(b.hissLeftDb - quietHissLeftDb_, b.hissRightDb - quietHissRightDb_) >= kSideDb) {
+    // A monster behind is ahead after one half turn: a whole circle without
+    // the radar means what sounds in the middle is no monster.
+    const Block& b = lastHeardBlock();
+    if (std::max(b.hissLeftDb - quietHissLeftDb_, b.hissRightDb - quietHissRightDb_) >= kSideDb &&
+        turnsRound_ < kMostTurnsRound) {
+        ++turnsRound_;
         note("no radar, a growl in the middle: behind");
         press(scripted::kRight);
         press(scripted::kRight, kReactionMs + 60);

@@ -48,6 +48,7 @@ private:
         int callTones = 0;         // how many of the call's tones stand out
         int crystalTones = 0;      // how many of the crystal's ring stand out
         double levelDb = -200;     // the whole block
+        bool dropout = false;      // the output fell silent within it (see analyse)
     };
 
     void listen(const Block& block);
@@ -67,6 +68,7 @@ private:
     bool pingSince(double ms) const;
     bool heardBang(std::size_t onset) const;
     Side sideOfGrowl() const;
+    const Block& lastHeardBlock() const;
     bool heard(const char* recording, std::size_t onset, int blocks, double shape) const;
     // Presses `keys` kReactionMs after now (or `afterMs` later).
     void press(const scripted::Keys& keys, double afterMs = kReactionMs);
@@ -94,6 +96,7 @@ private:
     bool reloading_ = false;     // the last click was answered with a reload
     int shotsAtThis_ = 0;        // shots heard at the monster of this fight
     double radarWaitSince_ = 0;
+    int turnsRound_ = 0;         // growls heard in the middle without the radar, one after another
     int kills_ = 0;
     // The crystal.
     double crystalFromMs_ = 0;

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
 import { spawn } from 'node:child_process';
-import { launchChromium, press, sleep, check, Failure, TraceReader, pageState } from './harness.mjs';
+import { launchChromium, press, sleep, check, Failure, TraceReader, pageState, traceEnd } from './harness.mjs';
 import { startGame, figures } from './game_cases.mjs';
 
 const keyOfCodes = {
@@ -181,9 +181,8 @@ export const earCases = [
       });
       figures['the ear player in the page'] = referee.describe();
       const diaryEnd = diary.trimEnd().split('\n').slice(-25).join('\n');
-      const traceEnd = referee.recent.map((l) => `      ${l}`).join('\n');
       const failed = (why) => new Failure(`${why}: ${referee.describe()}; ${state}\n${diaryEnd}\n` +
-                                          `    the trace's end:\n${traceEnd}`);
+                                          `    the trace's end:\n${traceEnd(referee.recent, kRecentLines)}`);
       if (referee.livesLost > 0) throw failed('a life was lost');
       if (referee.turnedAway() > 0) throw failed('it turned away from a growl on a side');
       if (referee.kills < kKillsInCheck || referee.sidedKills() < kSidedKillsInCheck)

@@ -98,15 +98,17 @@ export class TraceReader {
         if (prefixes.some((p) => text.startsWith(p))) return { text, ms: TraceReader.msOf(this.lines[this.cursor++]) };
       }
       if (Date.now() > deadline) {
-        const tail = this.lines.slice(-30).map((l) => `      ${l}`).join('\n');
         throw new Failure(`no trace line of ${JSON.stringify(prefixes)}; ${await pageState(this.page)}; ` +
-                          `the trace's end:\n${tail}`);
+                          `the trace's end:\n${traceEnd(this.lines, 30)}`);
       }
       await sleep(5);
     }
   }
   count(prefix) { return this.lines.filter((l) => TraceReader.textOf(l).startsWith(prefix)).length; }
 }
+
+// The trace's last `count` lines, indented under a failure's account.
+export const traceEnd = (lines, count) => lines.slice(-count).map((l) => `      ${l}`).join('\n');
 
 // What the page says of itself, for a failure's account: a game that stands
 // still because its page is hidden looks like one that hangs.
