@@ -54,11 +54,21 @@ INSTANTIATE_TEST_SUITE_P(HrtfOffAndOn, WonByEar,
 // A browser's output drops out for a moment when the computer is too busy to
 // feed it. That silence is not the music's quiet: learnt as the quiet, it
 // made the music itself a monster behind, and the player stood turning for
-// ever. It plays on through dropouts as often as a loaded machine gives them.
-TEST(ThroughDropouts, EveryMonsterMetIsKilledAndTheWalkGoesOn) {
+// ever; over the menu's first item, the player waited for it for ever. It
+// plays on through dropouts as often as a loaded machine gives them.
+struct Dropouts {
+    const char* name;
+    int everyMs;
+    int lengthMs;
+};
+void PrintTo(const Dropouts& dropouts, std::ostream* out) { *out << dropouts.name; }
+
+class ThroughDropouts : public ::testing::TestWithParam<Dropouts> {};
+
+TEST_P(ThroughDropouts, EveryMonsterMetIsKilledAndTheWalkGoesOn) {
     Table table;
-    table.dropoutEveryMs = 300;
-    table.dropoutMs = 50;
+    table.dropoutEveryMs = GetParam().everyMs;
+    table.dropoutMs = GetParam().lengthMs;
     table.giveUpAfterMs = 3 * 60 * 1000;
     EarPlayer player(memory());
     const Account account = playWith(player, table);
@@ -67,6 +77,10 @@ TEST(ThroughDropouts, EveryMonsterMetIsKilledAndTheWalkGoesOn) {
     // A walk that goes on meets a monster every few seconds.
     EXPECT_GE(account.killed, 15) << describe(account) << player.diary();
 }
+
+INSTANTIATE_TEST_SUITE_P(BusyBrowser, ThroughDropouts,
+                         ::testing::Values(Dropouts{"Storm50MsIn300", 300, 50}, Dropouts{"Long100MsEachSecond", 1000, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // It hears and does not guess: with a cue taken away it loses. With the growl
 // silent it cannot tell that a monster has come unless the radar says it is

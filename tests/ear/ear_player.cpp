@@ -23,6 +23,9 @@ constexpr double kRadarPeriodMs = 500;    // the radar pings twice a second
 constexpr double kQuietFalls = 0.5;       // how the quiet ears follow the music down, per block
 constexpr double kQuietRises = 0.99;      // and up (a time of two seconds)
 constexpr int kDropoutFrames = kMixRate / 500;  // 2 ms of nothing at all in both ears
+// Longer than any item of the menu, and never the same twice running (a hand
+// is no clock): a dropout that comes as regularly cannot hide every answer.
+double askAgainAfterMs(int asked) { return 6000 + 700 * (asked % 3); }
 constexpr int kMostTurnsRound = 2;        // two half turns: the whole circle, and no radar anywhere
 
 double powerSum(double aDb, double bDb) { return toDb(std::pow(10, aDb / 10) + std::pow(10, bDb / 10)); }
@@ -194,12 +197,22 @@ void EarPlayer::listen(const Block& block) {
     }
 }
 
-// The main menu speaks its first item, "Új játék": Enter.
+// The main menu speaks its first item, "Új játék": Enter. An item missed
+// (the output dropped out over it) is asked for again as a person would: any
+// key but Enter and the arrows speaks it again, and the jingle swallows it.
 void EarPlayer::inMenu() {
     const Remembered* item = memory_.recording("menu/ujjatek.wav");
     const int span = item ? std::min(12, item->blocks()) : 0;
     if (span == 0 || blocks_.size() < std::size_t(span) + 1) return;
-    if (!heard("menu/ujjatek.wav", blocks_.size() - std::size_t(span), span, 0.75)) return;
+    if (!heard("menu/ujjatek.wav", blocks_.size() - std::size_t(span), span, 0.75)) {
+        if (nowMs() - askedAgainMs_ >= askAgainAfterMs(timesAsked_) && hands_.empty()) {
+            askedAgainMs_ = nowMs();
+            ++timesAsked_;
+            note("no item heard yet: Space, to hear it again");
+            press(scripted::kSpace, 0);
+        }
+        return;
+    }
     note("heard \"Új játék\": Enter");
     press(scripted::kEnter);
     stage_ = Stage::intro;

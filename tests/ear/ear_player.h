@@ -89,6 +89,8 @@ private:
     double stageSince_ = 0;
     // The quiet ears while walking: what the hiss sounds like without a monster.
     double quietHissLeftDb_ = -200, quietHissRightDb_ = -200;
+    double askedAgainMs_ = 0;    // the menu's item last asked for again
+    int timesAsked_ = 0;
     double nextStepMs_ = 0;
     double lastCallMs_ = -1e9;
     // The fight.
