@@ -55,12 +55,13 @@ async function enterGame(page, trace, spoken = 'hangok/') {
     await trace.await(step);
 }
 
-// Each key, the codes the game read for it, then the line it leads to.
+// Each key, the codes the game read for it, then the line it leads to
+// (within `timeout` ms where a row gives one).
 async function pressed(page, trace, table) {
-  for (const [key, codes, then] of table) {
+  for (const [key, codes, then, timeout] of table) {
     await press(page, key);
     for (const code of codes) await trace.await(`key ${code}`);
-    await trace.await(then);
+    await trace.await(then, timeout);
   }
 }
 
@@ -249,10 +250,8 @@ export const gameCases = [
       // The pause menu's exit ends the program; a key starts it again. The step
       // may have met a monster: Esc then waits in the game until the
       // encounter's ticks run out (2400 at the first level, 37.5 s).
-      await press(page, 'Escape');
-      await trace.await('key 27');
-      await trace.await(`${menu}visszaajatekhoz.wav`, 60000);
-      await pressed(page, trace, [['ArrowUp', [224, 72], `${menu}kilepes.wav`]]);
+      await pressed(page, trace, [['Escape', [27], `${menu}visszaajatekhoz.wav`, 60000],
+                                  ['ArrowUp', [224, 72], `${menu}kilepes.wav`]]);
       await press(page, 'Enter');
       await until(page, () => window.vaksotet.status === 0, null, 'the exit status 0');
       const said = await logLines(page);
